@@ -1,0 +1,138 @@
+// The main window: layout, events and commands, error display, settings file,
+// preview, full-size image, saving and printing.
+//
+// The class is implemented across several files by concern:
+//   frmMain.cpp          construction, layout table, CreateTrackRows, menu
+//   frmMainEvents.cpp    FormCreate/FormClose/FormDestroy, control events,
+//                        key filters, shortcuts, tool tips, settings file
+//   frmMainPreview.cpp   error display, sample pictures, preview, full-size
+//                        image, size estimate
+//   frmMainOutput.cpp    saving the wheel as a BMP, printing, help, About
+#pragma once
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QImage>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "render/MonoImage.h"
+#include "wheel/WheelDef.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class TDialogs;
+class TRadioGroup;
+class TThumbImage;
+class TUIHandler;
+
+class TMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // dialogs: the boxes and dialogs the window opens; null for the program's
+  // own (QMessageBox and friends). settingsFolder: where "Tarvex.dat" lives;
+  // empty for the executable's folder (tests pass a scratch folder).
+  explicit TMain(TDialogs* dialogs = nullptr, const QString& settingsFolder = QString(),
+                 QWidget* parent = nullptr);
+  ~TMain() override;
+
+  // ---- designed controls (names as the layout table has them) ----
+  QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+         *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label15 = nullptr,
+         *Label16 = nullptr, *Label24 = nullptr, *Label25 = nullptr;
+  QLineEdit *edNumTracksBox = nullptr, *edODBox = nullptr, *edIDBox = nullptr,
+            *edPixInBox = nullptr, *edBMPSizeBox = nullptr;
+  TRadioGroup* rgpWheelType = nullptr;
+  TRadioGroup* rgpDirection = nullptr;
+  QCheckBox* cbxNegImage = nullptr;
+  QPushButton* btnValidate = nullptr;
+  QFrame* sbxThumb = nullptr;
+  TThumbImage* imgThumb = nullptr;
+  QGroupBox* gbxTrackData = nullptr;
+  QLabel *Label9 = nullptr, *Label10 = nullptr, *lblCodeTrack = nullptr,
+         *lblIndexTrack = nullptr, *lblQuadTrack = nullptr;
+
+  // ---- menu ----
+  QMenu *File1 = nullptr, *Help1 = nullptr;
+  QAction *mnuSaveWheel = nullptr, *N1 = nullptr, *mnuPrint = nullptr, *N2 = nullptr,
+          *mnuExit = nullptr, *mnuHelp = nullptr, *N3 = nullptr, *mnuToolTips = nullptr,
+          *N4 = nullptr, *mnuAbout = nullptr;
+
+  // ---- dialogs owned by the window ----
+  QFileDialog* dlgBmpSave = nullptr;
+  std::unique_ptr<QPrinter> dlgPrinterSetup;  // the current printer and its settings
+
+  // ---- run-time track rows, indexed 1..8 (index 0 unused) ----
+  std::array<QCheckBox*, tarvex::kMaxTracks + 1> cbxNoCode{};
+  std::array<QLineEdit*, tarvex::kMaxTracks + 1> edTrack{};
+
+  // ---- state ----
+  tarvex::WheelDef WheelDef;
+  bool ShowToolTips = true;
+  bool WheelAllocated = false;
+  bool WheelCurrent = false;
+  std::unique_ptr<tarvex::MonoImage> WheelBmp;  // exists exactly while WheelAllocated
+  QString AppPath;                              // settings folder, trailing separator
+  TUIHandler* UIHandler = nullptr;
+  TDialogs* Dialogs = nullptr;
+
+  // ---- layout ----
+  void CreateTrackRows();
+
+  // ---- events and commands ----
+  void FormCreate();
+  void FormClose();
+  void FormDestroy();
+  void btnValidateClick();
+  void rgpWheelTypeClick();
+  void edNumTracksBoxChange();
+  void EditBoxBMPSizeChange();
+  void CheckBoxClick();
+  void rgpDirectionClick();
+  void cbxNegImageClick();
+  void EditBoxClick(QLineEdit* sender);
+  void mnuSaveWheelAsClick();
+  void mnuPrintClick();
+  void mnuExitClick();
+  void mnuHelpClick();
+  void mnuToolTipsClick();
+  void mnuAboutClick();
+
+  // ---- settings file ----
+  void LoadSettings();
+  void SaveSettings();
+
+  // ---- error display ----
+  void SetEditBoxError(int index, const QString& message);
+  void SetIDGreaterError();
+  void SetTooLargeError();
+  void SetTrackDataError();
+
+  // ---- preview, sample pictures, full-size image ----
+  void ShowSamplePicture(int wheelType);
+  bool DrawPreview();
+  bool mnuGenerateWheelClick();
+  void ClearThumb();
+
+  // The locale's decimal separator used for diameters and the estimate.
+  QChar DecimalSeparator() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::unique_ptr<TDialogs> ownDialogs_;
+};
+
+// The program-wide main window and track-row handler.
+extern TMain* Main;

@@ -1,0 +1,66 @@
+#include "render/MonoImage.h"
+
+#include <cstring>
+#include <new>
+
+namespace tarvex {
+
+bool MonoImage::Resize(int width, int height) {
+  if (width < 0 || height < 0) {
+    width_ = height_ = 0;
+    stride_ = 0;
+    return false;
+  }
+  const size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
+  const size_t bytes = stride * static_cast<size_t>(height);
+  if (bytes > capacity_) {
+    bits_.reset();
+    capacity_ = 0;
+    bits_.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!bits_) {
+      width_ = height_ = 0;
+      stride_ = 0;
+      return false;
+    }
+    capacity_ = bytes;
+  }
+  width_ = width;
+  height_ = height;
+  stride_ = stride;
+  Fill(Color::White);
+  return true;
+}
+
+Color MonoImage::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::White;
+  return (Row(y)[x >> 3] >> (7 - (x & 7))) & 1 ? Color::White : Color::Black;
+}
+
+void MonoImage::SetPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t& b = Row(y)[x >> 3];
+  const uint8_t m = static_cast<uint8_t>(0x80u >> (x & 7));
+  b = c == Color::White ? (b | m) : (b & ~m);
+}
+
+void MonoImage::Fill(Color c) {
+  if (ByteCount() == 0) return;
+  const size_t full = static_cast<size_t>(width_) / 8;  // whole bytes of pixels
+  const int rest = width_ % 8;
+  if (c == Color::Black) {
+    std::memset(bits_.get(), 0, ByteCount());
+    return;
+  }
+  std::memset(bits_.get(), 0xFF, ByteCount());
+  if (full == stride_) return;  // no pad bits
+  // Clear the pad bits of every row.
+  const uint8_t last = static_cast<uint8_t>(0xFF00u >> rest);
+  for (int y = 0; y < height_; ++y) {
+    uint8_t* row = bits_.get() + static_cast<size_t>(y) * stride_;
+    size_t i = full;
+    if (rest) row[i++] = last;
+    std::memset(row + i, 0, stride_ - i);
+  }
+}
+
+}  // namespace tarvex

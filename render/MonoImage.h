@@ -1,0 +1,67 @@
+// A one-bit-per-pixel image: bit 0 is black, bit 1 is white, rows padded to
+// whole 32-bit words. A newly sized image is all white.
+//
+// Rows are kept bottom row first, exactly as a one-bit BMP stores them, so
+// that the file writer sends the pixel rows as one block. Within a row the
+// most significant bit of the first byte is the leftmost pixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace tarvex {
+
+enum class Color : uint8_t { Black = 0, White = 1 };
+
+inline constexpr Color Inverse(Color c) {
+  return c == Color::Black ? Color::White : Color::Black;
+}
+
+class MonoImage {
+ public:
+  MonoImage() = default;
+  MonoImage(const MonoImage&) = delete;
+  MonoImage& operator=(const MonoImage&) = delete;
+  MonoImage(MonoImage&&) noexcept = default;
+  MonoImage& operator=(MonoImage&&) noexcept = default;
+
+  // Gives the image the size width x height, all white. Reuses the buffer
+  // when it is large enough. Returns false (and leaves a 0 x 0 image) when
+  // the size is negative or the memory cannot be had. 0 x 0 is legal.
+  [[nodiscard]] bool Resize(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Bytes per stored row [in bytes]: ((width + 31) / 32) * 4.
+  size_t Stride() const { return stride_; }
+  // Bytes of all pixel rows: Stride() * Height().
+  size_t ByteCount() const { return stride_ * static_cast<size_t>(height_); }
+
+  // The pixel rows, bottom row first (BMP order).
+  const uint8_t* Bits() const { return bits_.get(); }
+  uint8_t* Bits() { return bits_.get(); }
+
+  // The row with image row index y (0 is the top row).
+  uint8_t* Row(int y) { return bits_.get() + static_cast<size_t>(height_ - 1 - y) * stride_; }
+  const uint8_t* Row(int y) const {
+    return bits_.get() + static_cast<size_t>(height_ - 1 - y) * stride_;
+  }
+
+  // Per-pixel access, for tests and small images; out of range reads white
+  // and writes nothing.
+  Color Pixel(int x, int y) const;
+  void SetPixel(int x, int y, Color c);
+
+  // Every pixel takes colour c; pad bits are kept zero.
+  void Fill(Color c);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  size_t stride_ = 0;
+  size_t capacity_ = 0;
+  std::unique_ptr<uint8_t[]> bits_;
+};
+
+}  // namespace tarvex
