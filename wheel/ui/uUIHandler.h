@@ -1,0 +1,30 @@
+// The entry logic on the main window's controls: the track-row arrangement,
+// the No Code rows, and validation of the entries into the wheel definition.
+#pragma once
+
+#include <cstdint>
+
+class TMain;
+
+class TUIHandler {
+ public:
+  explicit TUIHandler(TMain& main) : main_(main) {}
+
+  // Track rows (uUIHandler.cpp).
+  void SetupTrackRows();
+  void ResetTrackRows();
+  void UpdateNoCodeRows();
+
+  // Validation (uUIHandlerValidate.cpp): reads the controls, reports the
+  // first error through the window's error display and returns false, or
+  // fills the window's WheelDef with its cell strings and returns true.
+  [[nodiscard]] bool ValidateData();
+
+  int32_t FirstNoCodeRow = 0;
+  int32_t LastNoCodeRow = 0;
+
+ private:
+  TMain& main_;
+};
+
+extern TUIHandler* UIHandler;
