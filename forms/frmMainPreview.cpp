@@ -129,14 +129,14 @@ void TMain::ShowSamplePicture(int wheelType) {
   if (wheelType < 0 || wheelType >= tarvex::kWheelTypeCount) return;
   InitSampleResources();
   const QString name = QString::fromLatin1(tarvex::kWheelTypeCodes[wheelType]);
-  const QImage sample(QStringLiteral(":/samples/%1.bmp").arg(name));
-  if (sample.isNull()) {
+  const QImage ThumbBmp(QStringLiteral(":/samples/%1.bmp").arg(name));
+  if (ThumbBmp.isNull()) {
     Dialogs->ShowError(this, QStringLiteral("Cannot load the sample picture %1.").arg(name));
     return;
   }
   {
     QPainter painter(&imgThumb->Picture());
-    painter.drawImage(0, 0, sample);
+    painter.drawImage(0, 0, ThumbBmp);  // one to one
   }
   imgThumb->Changed();
 }
@@ -147,14 +147,15 @@ bool TMain::DrawPreview() {
   QImage& picture = imgThumb->Picture();
   const int w = picture.width(), h = picture.height();
   try {
-    tarvex::MonoImage preview;  // the scratch image, released on every path
+    tarvex::MonoImage ThumbBmp;  // the scratch image, released on every path
     tarvex::MonoImage reduced;
-    if (!preview.Resize(kPreviewScale * w, kPreviewScale * h) || !reduced.Resize(w, h)) {
+    if (!ThumbBmp.Resize(kPreviewScale * w, kPreviewScale * h) || !reduced.Resize(w, h)) {
       Dialogs->ShowError(this, OutOfMemoryText(int64_t{kPreviewScale} * w, int64_t{kPreviewScale} * h));
       return false;
     }
-    tarvex::TDrawWheel(WheelDef).Draw(preview, WheelDef.NegImage ? kNegativePreviewPen : kPreviewPen);
-    tarvex::StretchBlackWins(preview, reduced);
+    tarvex::TDrawWheel DrawWheel(WheelDef);
+    DrawWheel.Draw(ThumbBmp, WheelDef.NegImage ? kNegativePreviewPen : kPreviewPen);
+    tarvex::StretchBlackWins(ThumbBmp, reduced);
     CopyMonoToPicture(reduced, picture);
   } catch (const std::exception& e) {
     Dialogs->ShowError(this, QString::fromLocal8Bit(e.what()));
@@ -182,8 +183,9 @@ bool TMain::mnuGenerateWheelClick() {
       return false;
     }
     {
+      tarvex::TDrawWheel DrawWheel(WheelDef);
       WaitCursor wait;
-      tarvex::TDrawWheel(WheelDef).Draw(*WheelBmp, kFullSizePen);
+      DrawWheel.Draw(*WheelBmp, kFullSizePen);
     }
   } catch (const std::exception& e) {
     Dialogs->ShowError(this, QString::fromLocal8Bit(e.what()));
