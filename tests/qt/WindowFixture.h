@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,13 +66,15 @@ inline bool IsRed(const QLineEdit* box) {
 }
 
 // Offscreen unless a platform is chosen; 96 dpi so that sizes agree
-// everywhere.
+// everywhere; the C locale, so that diameters are written with a point
+// whatever the machine's locale (a test that wants another sets it).
 #define TARVEX_QT_TEST_MAIN(TestClass)                                              \
   int main(int argc, char** argv) {                                                 \
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                             \
       qputenv("QT_QPA_PLATFORM", "offscreen");                                      \
     QApplication::setAttribute(Qt::AA_Use96Dpi);                                    \
     QApplication app(argc, argv);                                                   \
+    QLocale::setDefault(QLocale::c());                                              \
     TestClass test;                                                                 \
     return QTest::qExec(&test, argc, argv);                                         \
   }
