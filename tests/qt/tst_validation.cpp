@@ -1,6 +1,9 @@
 // Validation in the window: the one report of a set of entries, the red
 // look of an entry box and how it goes away, and the record a valid set
 // fills.
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
 #include "WindowFixture.h"
@@ -25,6 +28,7 @@ class TestValidation : public QObject {
   void redDiameterEmptiesTheEstimate();
   void errorIsRepeatedUntilTheBoxIsCleared();
   void indexOutsideTheBoxesShowsNothing();
+  void messageBoxesOfTheProgram();
 };
 
 // Entries in, the one report out: `box` is the red box (0: none), with its
@@ -252,6 +256,46 @@ void TestValidation::indexOutsideTheBoxesShowsNothing() {
   for (QLineEdit* box : {w->edNumTracksBox, w->edODBox, w->edIDBox, w->edPixInBox}) {
     QVERIFY(!IsRed(box));
     QVERIFY(box->text() != QStringLiteral("x"));
+  }
+}
+
+// The program's own boxes: the sentence, one OK button, modal until it is
+// pressed.
+void TestValidation::messageBoxesOfTheProgram() {
+  QTemporaryDir dir;
+  TMain main(nullptr, dir.path());
+  main.show();
+  struct Case {
+    void (TMain::*report)();
+    QString text;
+  };
+  const Case cases[] = {{&TMain::SetIDGreaterError, kIDGreater},
+                        {&TMain::SetTooLargeError, kTooLarge},
+                        {&TMain::SetTrackDataError, kTrackData}};
+  for (const Case& c : cases) {
+    QString seen;
+    int buttons = -1;
+    bool modal = false;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) {
+        if (waited.elapsed() > 5000) poll.stop();
+        return;
+      }
+      poll.stop();
+      seen = box->text();
+      buttons = box->buttons().size();
+      modal = box->isModal();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll.start(20);
+    (main.*c.report)();  // returns once the box is dismissed
+    QCOMPARE(seen, c.text);
+    QCOMPARE(buttons, 1);
+    QVERIFY(modal);
   }
 }
 
