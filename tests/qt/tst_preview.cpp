@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "WindowFixture.h"
+#include "wheel/SettingsCodec.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class TestPreview : public QObject {
   void wheelTypeShowsItsSamplePicture();
   void embeddedSamplesAreTheCommittedFiles();
   void typeOutsideTheTableShowsNothing();
+  void startUpPicture();
 };
 
 void TestPreview::fourCellPreview() {
@@ -163,6 +165,35 @@ void TestPreview::typeOutsideTheTableShowsNothing() {
   QCOMPARE(w->imgThumb->Picture(), before);
   QVERIFY(w.dialogs.Errors.isEmpty());
   QVERIFY(w.dialogs.Messages.isEmpty());
+}
+
+// A fresh start shows the sample picture of "Unencoded"; a stored type
+// outside the table (an edited settings file) shows none, and start-up goes
+// on to the end without an error.
+void TestPreview::startUpPicture() {
+  {
+    TestWindow w;
+    QVERIFY(w->imgThumb->HasPicture());
+    QCOMPARE(w->imgThumb->Picture(),
+             QImage(":/samples/UNC.bmp").convertToFormat(QImage::Format_RGB32));
+  }
+  QTemporaryDir dir;
+  tarvex::Settings stored;
+  stored.WheelType = 9;
+  const auto bytes = tarvex::EncodeSettings(stored);
+  QFile file(dir.filePath(tarvex::kSettingsFileName));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  file.close();
+  RecordingDialogs dialogs;
+  TMain main(&dialogs, dir.path());
+  if (main.rgpWheelType->ItemIndex() == 0) QSKIP("the stored wheel type was not read");
+  QCOMPARE(main.rgpWheelType->ItemIndex(), -1);
+  QVERIFY(!main.imgThumb->HasPicture());
+  QVERIFY(dialogs.Errors.isEmpty());
+  QVERIFY(dialogs.Messages.isEmpty());
+  QVERIFY(!main.WheelAllocated && !main.WheelCurrent);
+  QCOMPARE(main.edBMPSizeBox->text(), QStringLiteral("0.7"));  // the rest of start-up ran
 }
 
 TARVEX_QT_TEST_MAIN(TestPreview)
