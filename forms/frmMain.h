@@ -25,6 +25,7 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -124,6 +125,20 @@ class TMain : public QMainWindow {
   // Copies the whole bitmap onto the painter's device into rect (device
   // pixels), without smoothing and without lossy re-encoding.
   void PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap);
+  // Key preview: every key-down in the window comes here first (Ctrl+W).
+  void FormKeyDown(QKeyEvent* key);
+  // Key filters of the entry boxes; true when the character is dropped.
+  bool IntBoxKeyPress(QLineEdit* sender, QKeyEvent* key);
+  bool FloatBoxKeyPress(QLineEdit* sender, QKeyEvent* key);
+
+  // The running instance was asked to come to the front by a second start:
+  // restores the window from minimised and activates it.
+  void BringToFront();
+  // Where "Tarvex.dat" lives when no folder is given: the executable's folder
+  // when it is writable, otherwise the user's configuration folder (created).
+  static QString DefaultSettingsFolder();
+  // How long a tool tip stays up, in milliseconds.
+  static constexpr int kHintHidePause = 9000;
 
   // ---- settings file ----
   void LoadSettings();
@@ -149,7 +164,31 @@ class TMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Construction steps (frmMain.cpp).
+  void BuildControls();
+  void BuildMenu();
+  void BuildDialogs();
+  void BuildTabOrder();
+  // Wiring of the events, key preview and filters (frmMainEvents.cpp).
+  void ConnectEvents();
+  void SetClientHeight(int height);
+  void SetHintHidePause(int ms);
+  void ApplyToolTips();
+  void MoveOntoScreen(QPoint topLeft);
+  // Filters installed on the application: key preview, menu shortcuts before
+  // the focused control, and the window-wide tool-tip switch.
+  bool AppEventFilter(QObject* watched, QEvent* event);
+
   std::unique_ptr<TDialogs> ownDialogs_;
+  QObject* appFilter_ = nullptr;
+  QString settingsFolder_;
+  int hintHidePause_ = 0;
+  // The key event last previewed and the widget it reached, so that one key
+  // propagating to the parents is previewed once.
+  const QEvent* lastPreviewed_ = nullptr;
+  QObject* lastPreviewedAt_ = nullptr;
+
+  friend class TAppFilter;
 };
 
 // The program-wide main window and track-row handler.

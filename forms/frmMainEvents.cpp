@@ -1,0 +1,309 @@
+// The main window's behaviour: creation, closing and destruction, the control
+// events, the key preview and key filters, menu shortcuts, the tool-tip
+// switch and the settings file.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolTip>
+#include <cmath>
+
+#include "forms/Dialogs.h"
+#include "forms/TRadioGroup.h"
+#include "forms/frmMain.h"
+#include "wheel/Formats.h"
+#include "wheel/NumParse.h"
+#include "wheel/SettingsCodec.h"
+#include "wheel/ui/uUIHandler.h"
+
+// Forwards the application-wide events to the window; a filter object of its
+// own, because the window's eventFilter serves the per-box filters.
+class TAppFilter : public QObject {
+ public:
+  explicit TAppFilter(TMain* main) : QObject(main), main_(main) {}
+  bool eventFilter(QObject* watched, QEvent* event) override { return main_->AppEventFilter(watched, event); }
+
+ private:
+  TMain* main_;
+};
+
+namespace {
+
+// The client height once the window has its run-time outer height.
+constexpr int kRunTimeClientHeight = 532;
+
+void SetText(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Wiring
+
+void TMain::ConnectEvents() {
+  appFilter_ = new TAppFilter(this);
+  qApp->installEventFilter(appFilter_);
+
+  connect(rgpWheelType, &TRadioGroup::Click, this, [this] { rgpWheelTypeClick(); });
+  connect(rgpDirection, &TRadioGroup::Click, this, [this] { rgpDirectionClick(); });
+  connect(edNumTracksBox, &QLineEdit::textChanged, this, [this] { edNumTracksBoxChange(); });
+  connect(edODBox, &QLineEdit::textChanged, this, [this] { EditBoxBMPSizeChange(); });
+  connect(edPixInBox, &QLineEdit::textChanged, this, [this] { EditBoxBMPSizeChange(); });
+  // The inner diameter has no handler of its own; any change of it still
+  // makes the full-size image out of date (Delete, cut, a paste by mouse).
+  connect(edIDBox, &QLineEdit::textChanged, this, [this] { ClearThumb(); });
+  connect(cbxNegImage, &QCheckBox::toggled, this, [this] { cbxNegImageClick(); });
+  connect(btnValidate, &QPushButton::clicked, this, [this] { btnValidateClick(); });
+  for (QLineEdit* box : {edNumTracksBox, edODBox, edIDBox, edPixInBox}) box->installEventFilter(this);
+
+  connect(mnuSaveWheel, &QAction::triggered, this, [this] { mnuSaveWheelAsClick(); });
+  connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
+  connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
+  connect(mnuHelp, &QAction::triggered, this, [this] { mnuHelpClick(); });
+  connect(mnuToolTips, &QAction::triggered, this, [this] { mnuToolTipsClick(); });
+  connect(mnuAbout, &QAction::triggered, this, [this] { mnuAboutClick(); });
+}
+
+// The per-box filters: the key filters and the mouse click of the four
+// entry boxes.
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == edODBox || watched == edIDBox) return FloatBoxKeyPress(static_cast<QLineEdit*>(watched), key);
+    if (watched == edNumTracksBox || watched == edPixInBox) return IntBoxKeyPress(static_cast<QLineEdit*>(watched), key);
+    for (int i = 1; i <= tarvex::kMaxTracks; ++i)
+      if (watched == edTrack[i]) return IntBoxKeyPress(edTrack[i], key);
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && mouse->button() == Qt::LeftButton && box->rect().contains(mouse->position().toPoint()) &&
+        (box == edNumTracksBox || box == edODBox || box == edIDBox || box == edPixInBox))
+      EditBoxClick(box);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMain::AppEventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::ToolTip) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+
+  switch (type) {
+    case QEvent::KeyPress: {
+      // A key the focused control leaves alone travels up to its parents as
+      // the same event: preview it once.
+      auto* previous = qobject_cast<QWidget*>(lastPreviewedAt_);
+      const bool propagating = event == lastPreviewed_ && previous && widget != previous &&
+                               widget->isAncestorOf(previous);
+      lastPreviewed_ = event;
+      lastPreviewedAt_ = widget;
+      if (!propagating) FormKeyDown(static_cast<QKeyEvent*>(event));
+      return false;
+    }
+    case QEvent::ShortcutOverride: {
+      // A line edit claims Ctrl+Z and other keys for itself; the window's
+      // menu shortcuts act first, whichever control has the focus.
+      auto* key = static_cast<QKeyEvent*>(event);
+      const QKeySequence pressed(key->keyCombination());
+      for (QAction* action : actions()) {
+        if (action->isEnabled() && !action->shortcut().isEmpty() &&
+            action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+          event->ignore();
+          return true;
+        }
+      }
+      return false;
+    }
+    case QEvent::ToolTip:
+      return !ShowToolTips;  // eaten: no tool tip anywhere in the window
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Creation, closing, destruction
+
+void TMain::FormCreate() {
+  // The activation channel of the single instance belongs to the program's
+  // entry, which brings this window to the front (BringToFront).
+  SetClientHeight(kRunTimeClientHeight);
+  SetHintHidePause(kHintHidePause);
+  lblCodeTrack->hide();
+  lblIndexTrack->hide();
+  UIHandler = new TUIHandler(*this);
+  ::UIHandler = UIHandler;
+  CreateTrackRows();
+  LoadSettings();
+  ClearThumb();
+  UIHandler->SetupTrackRows();
+  ShowSamplePicture(rgpWheelType->ItemIndex());
+  WheelAllocated = false;
+  WheelCurrent = false;
+  if (QRadioButton* stop = rgpWheelType->TabStop()) stop->setFocus();
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TMain::FormClose() { SaveSettings(); }
+
+void TMain::FormDestroy() {
+  if (::UIHandler == UIHandler) ::UIHandler = nullptr;
+  delete UIHandler;
+  UIHandler = nullptr;
+  WheelBmp.reset();
+  WheelAllocated = false;
+  for (int i = 1; i <= tarvex::kMaxTracks; ++i) {
+    delete cbxNoCode[i];
+    cbxNoCode[i] = nullptr;
+    delete edTrack[i];
+    edTrack[i] = nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Control events
+
+void TMain::btnValidateClick() { (void)DrawPreview(); }
+
+void TMain::rgpWheelTypeClick() {
+  ClearThumb();
+  if (UIHandler) UIHandler->SetupTrackRows();
+  ShowSamplePicture(rgpWheelType->ItemIndex());
+}
+
+void TMain::edNumTracksBoxChange() {
+  ClearThumb();
+  if (UIHandler) UIHandler->SetupTrackRows();
+}
+
+void TMain::CheckBoxClick() {
+  ClearThumb();
+  if (UIHandler) UIHandler->UpdateNoCodeRows();
+}
+
+void TMain::rgpDirectionClick() { ClearThumb(); }
+
+void TMain::cbxNegImageClick() { ClearThumb(); }
+
+void TMain::mnuExitClick() { close(); }
+
+void TMain::mnuToolTipsClick() {
+  ShowToolTips = !ShowToolTips;
+  ApplyToolTips();
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void TMain::FormKeyDown(QKeyEvent* key) {
+  if ((key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_W) btnValidateClick();
+}
+
+namespace {
+
+// The character a key types into a box, or none: cursor keys, Home, End,
+// Delete and the focus keys are no characters and pass untouched.
+bool TypesCharacter(const QKeyEvent* key) {
+  if (key->text().isEmpty()) return false;
+  switch (key->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+constexpr char16_t kBackspace = 8;
+constexpr char16_t kCtrlV = 22;
+
+}  // namespace
+
+bool TMain::IntBoxKeyPress(QLineEdit*, QKeyEvent* key) {
+  // Ctrl+V comes as "\x16" from the keyboard but as "v" with Ctrl from
+  // synthetic input; Shift+Insert pastes with no text at all.
+  const bool paste = key->matches(QKeySequence::Paste);
+  if (!paste && !TypesCharacter(key)) return false;
+  ClearThumb();
+  if (paste) return false;
+  const QChar c = key->text().at(0);
+  return !(c == kBackspace || c == kCtrlV || IsDigit(c));
+}
+
+bool TMain::FloatBoxKeyPress(QLineEdit*, QKeyEvent* key) {
+  const bool paste = key->matches(QKeySequence::Paste);
+  if (!paste && !TypesCharacter(key)) return false;
+  ClearThumb();
+  if (paste) return true;
+  const QChar c = key->text().at(0);
+  // The separator is the one number parsing takes: the locale's.
+  return !(c == kBackspace || c == DecimalSeparator() || IsDigit(c));
+}
+
+// ---------------------------------------------------------------------------
+// Tool tips and activation
+
+void TMain::SetHintHidePause(int ms) {
+  hintHidePause_ = ms;
+  for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(ms);
+}
+
+void TMain::ApplyToolTips() {
+  mnuToolTips->setChecked(ShowToolTips);
+  if (!ShowToolTips) QToolTip::hideText();
+}
+
+void TMain::BringToFront() {
+  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Settings file
+
+QString TMain::DefaultSettingsFolder() {
+  const QString exeFolder = QCoreApplication::applicationDirPath();
+  if (!exeFolder.isEmpty() && QFileInfo(exeFolder).isWritable()) return exeFolder;
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  QDir().mkpath(config);
+  return config;
+}
+
+void TMain::LoadSettings() {
+  ShowToolTips = true;
+  AppPath = QDir::cleanPath(settingsFolder_) + QLatin1Char('/');
+  SetText(edNumTracksBox, QStringLiteral("1"));
+  SetText(edODBox, QStringLiteral("2.0"));
+  SetText(edIDBox, QStringLiteral("0.5"));
+  SetText(edPixInBox, QStringLiteral("1200"));
+  ApplyToolTips();
+}
+
+void TMain::SaveSettings() {}
+
+void TMain::MoveOntoScreen(QPoint topLeft) { move(topLeft); }
