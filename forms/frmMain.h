@@ -155,6 +155,11 @@ class TMain : public QMainWindow {
   bool DrawPreview();
   bool mnuGenerateWheelClick();
   void ClearThumb();
+  // Releases WheelBmp if it exists and clears WheelAllocated.
+  void ReleaseWheelBmp();
+  // Full-size drawings and releases of WheelBmp so far (read by tests).
+  int GenerationCount = 0;
+  int ReleaseCount = 0;
 
   // The locale's decimal separator used for diameters and the estimate.
   QChar DecimalSeparator() const;
