@@ -8,11 +8,12 @@
 install(TARGETS Tarvex tarvex-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TARVEX_HELP_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The icon: resources/icon.svg as the scalable one, every resources/icon*.png
-# at the size its PNG header states. TARVEX_ICON_FILES overrides the search.
+# The icon: resources/tarvex*.svg as the scalable one, every
+# resources/tarvex*.png at the size its PNG header states (one per size).
+# TARVEX_ICON_FILES overrides the search.
 if(NOT DEFINED TARVEX_ICON_FILES)
-  file(GLOB TARVEX_ICON_FILES ${CMAKE_SOURCE_DIR}/resources/icon*.png
-       ${CMAKE_SOURCE_DIR}/resources/icon*.svg)
+  file(GLOB TARVEX_ICON_FILES ${CMAKE_SOURCE_DIR}/resources/tarvex*.png
+       ${CMAKE_SOURCE_DIR}/resources/tarvex*.svg)
 endif()
 set(TARVEX_INSTALLED_ICONS "")
 foreach(icon ${TARVEX_ICON_FILES})
@@ -46,7 +47,7 @@ foreach(icon ${TARVEX_ICON_FILES})
   endif()
 endforeach()
 if(NOT TARVEX_INSTALLED_ICONS)
-  message(WARNING "no resources/icon*.png or icon*.svg: the desktop entry has no icon to show")
+  message(WARNING "no resources/tarvex*.png or tarvex*.svg: the desktop entry has no icon to show")
 endif()
 
 # The desktop entry names the installed program by its full path, which is

@@ -227,6 +227,9 @@ void TMain::mnuPrintClick() {
                                             : QDir::toNativeSeparators(printer.outputFileName())));
       return;
     }
+    // A printer cannot mark outside its printable area; a PDF page could,
+    // so an image larger than the area is cut at its edges there as well.
+    painter.setClipRect(QRect(0, 0, PW, PH));
     PrintBitmap(painter, rect, printImage);
   }
   printImage = QImage();
