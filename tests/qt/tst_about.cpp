@@ -1,5 +1,7 @@
-// The About box: its fixed layout, the link, and closing it with OK or with
-// the close box.
+// The About box (its fixed layout, the link, closing it with OK or with the
+// close box) and the help: F1 and the menu open the compiled help, the HTML
+// help where the desktop cannot show it, and nothing of ours when neither is
+// there.
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -9,6 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include "OutputFixture.h"
 #include "forms/frmAbout.h"
 
 class TestAbout : public QObject {
@@ -23,6 +29,11 @@ class TestAbout : public QObject {
   void linkOpensTheAddressOfItsHint();
   void closesWithOkAndWithCloseBox_data();
   void closesWithOkAndWithCloseBox();
+  void aboutMenuCreatesANewBoxEachTime();
+  void buildPlacesTheHelpBesideTheExecutable();
+  void helpOpensTheCompiledHelpFirst_data();
+  void helpOpensTheCompiledHelpFirst();
+  void f1WithoutHelpFilesShowsNothing();
 };
 
 void TestAbout::initTestCase() {
@@ -147,11 +158,86 @@ void TestAbout::closesWithOkAndWithCloseBox() {
   QVERIFY(!about.isVisible());
 }
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  TestAbout test;
-  return QTest::qExec(&test, argc, argv);
+void TestAbout::aboutMenuCreatesANewBoxEachTime() {
+  OutputWindow w;
+  QList<QPointer<TAbout>> boxes;
+  for (int i = 0; i < 2; ++i) {
+    QTimer::singleShot(0, w.main.get(), [&] {
+      auto* box = qobject_cast<TAbout*>(QApplication::activeModalWidget());
+      boxes << box;
+      if (box) QTest::mouseClick(box->btnOK, Qt::LeftButton);
+    });
+    w->mnuAboutClick();  // returns when the box is closed
+  }
+  QCOMPARE(boxes.size(), 2);
+  // Each was a real box owned by the window, and each is gone again.
+  QVERIFY(boxes[0].isNull() && boxes[1].isNull());
+  QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
 }
 
+void TestAbout::buildPlacesTheHelpBesideTheExecutable() {
+  OutputWindow w;
+  const QString chm = w->FindHelpFile("TarvexHelp.chm");
+  const QString html = w->FindHelpFile("TarvexHelp.html");
+  const QString here = QDir(QCoreApplication::applicationDirPath()).absolutePath();
+  QCOMPARE(QFileInfo(chm).absolutePath(), here);
+  QCOMPARE(QFileInfo(html).absolutePath(), here);
+  QVERIFY(ReadAll(chm).startsWith("ITSF"));  // a compiled help file, not an empty one
+  QVERIFY(ReadAll(html).contains("Printing at true size"));
+}
+
+void TestAbout::helpOpensTheCompiledHelpFirst_data() {
+  QTest::addColumn<bool>("chmOpens");
+  QTest::addColumn<QStringList>("tried");
+  QTest::newRow("desktop shows the .chm") << true << QStringList{"TarvexHelp.chm"};
+  QTest::newRow("no program for .chm") << false
+                                       << QStringList{"TarvexHelp.chm", "TarvexHelp.html"};
+}
+
+void TestAbout::helpOpensTheCompiledHelpFirst() {
+  QFETCH(bool, chmOpens);
+  QFETCH(QStringList, tried);
+  OutputWindow w;
+  QStringList opened;
+  w->OpenUrl = [&](const QUrl& url) {
+    opened << QFileInfo(url.toLocalFile()).fileName();
+    return url.toLocalFile().endsWith(".chm") ? chmOpens : true;
+  };
+  w->mnuHelpClick();
+  QCOMPARE(opened, tried);
+  QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
+}
+
+void TestAbout::f1WithoutHelpFilesShowsNothing() {
+  OutputWindow w;
+  QTemporaryDir folder;
+  w->HelpFolder = folder.path();
+  QStringList opened;
+  w->OpenUrl = [&](const QUrl& url) {
+    opened << QFileInfo(url.toLocalFile()).fileName();
+    return false;
+  };
+  QApplication::setActiveWindow(w.main.get());
+  QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
+  {
+    QFile html(folder.filePath("TarvexHelp.html"));
+    QVERIFY(html.open(QIODevice::WriteOnly));
+  }
+  QTest::keyClick(w.main.get(), Qt::Key_F1);  // F1 reaches the help command
+  QCOMPARE(opened, QStringList{"TarvexHelp.html"});
+  QFile::remove(folder.filePath("TarvexHelp.html"));
+  QTest::keyClick(w.main.get(), Qt::Key_F1);
+  QCOMPARE(opened.size(), 1);  // nothing left to open, and no box
+  QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
+  // With the help files there but no desktop program for either (offscreen
+  // has none): still nothing of ours.
+  w->HelpFolder.clear();
+  w->OpenUrl = nullptr;
+  QTest::keyClick(w.main.get(), Qt::Key_F1);
+  w->mnuHelpClick();
+  QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+TARVEX_OUTPUT_TEST_MAIN(TestAbout)
 #include "tst_about.moc"
