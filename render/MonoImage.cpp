@@ -9,6 +9,7 @@ bool MonoImage::Resize(int width, int height) {
   if (width < 0 || height < 0) {
     width_ = height_ = 0;
     stride_ = 0;
+    uniform_ = kNotUniform;
     return false;
   }
   const size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
@@ -38,12 +39,14 @@ Color MonoImage::Pixel(int x, int y) const {
 
 void MonoImage::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  uint8_t& b = Row(y)[x >> 3];
+  uniform_ = kNotUniform;
+  uint8_t& b = bits_[static_cast<size_t>(height_ - 1 - y) * stride_ + (x >> 3)];
   const uint8_t m = static_cast<uint8_t>(0x80u >> (x & 7));
   b = c == Color::White ? (b | m) : (b & ~m);
 }
 
 void MonoImage::Fill(Color c) {
+  uniform_ = static_cast<uint8_t>(c);
   if (ByteCount() == 0) return;
   const size_t full = static_cast<size_t>(width_) / 8;  // whole bytes of pixels
   const int rest = width_ % 8;
