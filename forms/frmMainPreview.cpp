@@ -142,7 +142,7 @@ void TMain::ShowSamplePicture(int wheelType) {
 }
 
 bool TMain::DrawPreview() {
-  if (!UIHandler->ValidateData()) return false;
+  if (!UIHandler || !UIHandler->ValidateData()) return false;
 
   QImage& picture = imgThumb->Picture();
   const int w = picture.width(), h = picture.height();
@@ -169,7 +169,7 @@ bool TMain::DrawPreview() {
 // Full-size image
 
 bool TMain::mnuGenerateWheelClick() {
-  if (!UIHandler->ValidateData()) return false;
+  if (!UIHandler || !UIHandler->ValidateData()) return false;
 
   const int64_t side = tarvex::ImageSide(WheelDef.PixPerIn, WheelDef.OuterDia);
   try {
