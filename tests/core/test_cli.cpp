@@ -220,3 +220,36 @@ TEST(TarvexRender, HelpShowsTheInterface) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entries that only change the drawing must reach it: a negative is the
+// exact inverse of the normal image, and the direction turns the absolute
+// types only.
+TEST(TarvexRender, FlagsReachTheDrawing) {
+  TempDir dir;
+  auto draw = [&](std::vector<std::string> args) {
+    const std::string out = dir.File("flags.bmp");
+    args.insert(args.end(), {"--ppi", "300", "-o", out});  // 600 x 600, rows of 75 bytes + 1 pad
+    const RunResult r = RunRender(args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadAll(out);
+  };
+  const std::string normal = draw({"-t", "BIN", "-n", "3"});
+  const std::string negative = draw({"-t", "BIN", "-n", "3", "--negative"});
+  ASSERT_EQ(normal.size(), 62u + 76 * 600);
+  ASSERT_EQ(negative.size(), normal.size());
+  EXPECT_EQ(normal.substr(0, 62), negative.substr(0, 62));
+  for (size_t row = 0; row < 600; ++row)
+    for (size_t b = 0; b < 76; ++b) {
+      const size_t at = 62 + row * 76 + b;
+      const uint8_t expected = b < 75 ? uint8_t(~uint8_t(normal[at])) : 0;
+      ASSERT_EQ(uint8_t(negative[at]), expected) << "row " << row << " byte " << b;
+    }
+
+  EXPECT_NE(draw({"-t", "BIN", "-n", "3", "--ccw"}), normal);
+  const std::string unencoded = draw({"-r", "5"});
+  EXPECT_EQ(draw({"-r", "5", "--ccw"}), unencoded);
+}
+
+}  // namespace
