@@ -60,6 +60,12 @@ void TRadioGroup::resizeEvent(QResizeEvent* event) {
   LayoutItems();
 }
 
+// The caption's height decides where the items start.
+void TRadioGroup::changeEvent(QEvent* event) {
+  QGroupBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) LayoutItems();
+}
+
 // The items share the height under the caption evenly, one column.
 void TRadioGroup::LayoutItems() {
   const int n = Count();

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 #include "forms/Dialogs.h"
@@ -294,16 +295,115 @@ QString TMain::DefaultSettingsFolder() {
   return config;
 }
 
+namespace {
+
+// The separator handed to the number formats; a separator outside ASCII
+// cannot be typed into a box of ours, so such locales fall back to ".".
+char SeparatorChar(QChar sep) { return sep.unicode() < 0x80 && sep.unicode() > 0x20 ? char(sep.unicode()) : '.'; }
+
+QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+}  // namespace
+
+// Defaults first, the stored fields over them as far as the file holds them,
+// then the controls in a fixed order, each raising its event as a user's
+// change would.
 void TMain::LoadSettings() {
+  tarvex::Settings s;
   ShowToolTips = true;
-  AppPath = QDir::cleanPath(settingsFolder_) + QLatin1Char('/');
-  SetText(edNumTracksBox, QStringLiteral("1"));
-  SetText(edODBox, QStringLiteral("2.0"));
-  SetText(edIDBox, QStringLiteral("0.5"));
-  SetText(edPixInBox, QStringLiteral("1200"));
+  AppPath = QDir::cleanPath(QDir(settingsFolder_).absolutePath()) + QLatin1Char('/');
+  const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);
+
+  QFile file(path);
+  if (file.exists()) {
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.read(tarvex::kSettingsSize);
+    if (file.error() != QFileDevice::NoError) {
+      Dialogs->ShowError(this, tr("The settings file %1 could not be read: %2")
+                                   .arg(NativePath(path), file.errorString()));
+    } else {
+      s = tarvex::DecodeSettings(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                 static_cast<size_t>(bytes.size()));
+      ShowToolTips = s.ShowToolTips;
+      if (s.Top || s.Left) MoveOntoScreen(QPoint(s.Left.value_or(x()), s.Top.value_or(y())));
+    }
+    file.close();
+  }
+
+  // Stored values are applied as they are, except where they would select
+  // nothing or show no number: an unknown wheel type or direction takes the
+  // default, a diameter that is no number takes its default.
+  if (s.WheelType < 0 || s.WheelType >= tarvex::kWheelTypeCount) s.WheelType = 0;
+  if (s.Direction < 0 || s.Direction > 1) s.Direction = 0;
+  if (!std::isfinite(s.OuterDia)) s.OuterDia = 2.0f;
+  if (!std::isfinite(s.InnerDia)) s.InnerDia = 0.5f;
+
+  const char sep = SeparatorChar(DecimalSeparator());
+  rgpWheelType->SetItemIndex(s.WheelType);
+  SetText(edNumTracksBox, QString::number(s.NumTracks));
+  SetText(edODBox, QString::fromStdString(tarvex::FormatDiameter(s.OuterDia, sep)));
+  SetText(edIDBox, QString::fromStdString(tarvex::FormatDiameter(s.InnerDia, sep)));
+  SetText(edPixInBox, QString::number(s.PixPerIn));
+  SetText(edBMPSizeBox, QString::fromStdString(tarvex::BMPSizeText(s.PixPerIn, s.OuterDia, sep)));
+  rgpDirection->SetItemIndex(s.Direction);
+  cbxNegImage->setChecked(s.NegImage);
   ApplyToolTips();
 }
 
-void TMain::SaveSettings() {}
+// The entries as they stand, with a fall-back for each that does not parse,
+// written over the file's first 34 bytes; a longer file keeps its tail. A
+// failure is reported and the window closes all the same.
+void TMain::SaveSettings() {
+  tarvex::Settings s;
+  s.Top = y();
+  s.Left = x();
+  s.WheelType = rgpWheelType->ItemIndex();
+  int32_t number = 0;
+  s.NumTracks = tarvex::ParseInteger(edNumTracksBox->text().toStdString(), number) ? number : 1;
+  s.PixPerIn = tarvex::ParseInteger(edPixInBox->text().toStdString(), number) ? number : 1200;
+  const char sep = SeparatorChar(DecimalSeparator());
+  float dia = 0.0f;
+  s.OuterDia = tarvex::ParseDecimal(edODBox->text().toStdString(), sep, dia) ? dia : 2.0f;
+  s.InnerDia = tarvex::ParseDecimal(edIDBox->text().toStdString(), sep, dia) ? dia : 0.5f;
+  s.Direction = rgpDirection->ItemIndex();
+  s.NegImage = cbxNegImage->isChecked();
+  s.ShowToolTips = ShowToolTips;
+  const auto bytes = tarvex::EncodeSettings(s);
 
-void TMain::MoveOntoScreen(QPoint topLeft) { move(topLeft); }
+  const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);
+  QFile file(path);
+  bool written = file.open(QIODevice::ReadWrite);  // no truncation
+  written = written && file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
+                           qint64(bytes.size());
+  written = written && file.flush();
+  const QString reason = file.errorString();
+  file.close();
+  if (!written || file.error() != QFileDevice::NoError)
+    Dialogs->ShowError(this, tr("The settings file %1 could not be written: %2").arg(NativePath(path), reason));
+}
+
+// A stored position is kept when the window's title bar would be on some
+// screen; otherwise the window is moved into the work area of the primary
+// screen (or of the screen holding the stored corner).
+void TMain::MoveOntoScreen(QPoint topLeft) {
+  const QRect titleBar(topLeft, QSize(width(), 24));
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (const QScreen* screen : screens) {
+    const QRect seen = screen->availableGeometry() & titleBar;
+    if (seen.width() >= 64 && seen.height() >= 16) {
+      move(topLeft);
+      return;
+    }
+  }
+  const QScreen* target = QGuiApplication::screenAt(topLeft);
+  if (!target) target = QGuiApplication::primaryScreen();
+  if (!target) {
+    move(topLeft);
+    return;
+  }
+  const QRect area = target->availableGeometry();
+  const QSize size = frameGeometry().size();
+  const int left = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width()));
+  const int top = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height()));
+  move(left, top);
+}
