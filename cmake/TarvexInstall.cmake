@@ -64,3 +64,10 @@ install(CODE "
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
        TYPE FILE FILES \"${TARVEX_DESKTOP_STAGE}\")
 ")
+
+# The install test: a temporary prefix, the files, the installed program
+# started for real (as a user who cannot write its folder) keeping its settings.
+add_test(NAME install
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/test-install.sh ${CMAKE_BINARY_DIR}
+                 ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_DATADIR})
+set_tests_properties(install PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -168,6 +168,13 @@ void TMain::mnuPrintClick() {
   if (!DrawPreview()) return;
   if (!WheelCurrent && !mnuGenerateWheelClick()) return;
   if (!WheelBmp) return;
+  // An image side of 0 pixels holds no wheel: the page would come out blank.
+  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
+    Dialogs->ShowMessage(this,
+                         QStringLiteral("The wheel image is empty: Pixels / In times Outer Dia "
+                                        "rounds to 0 pixels.  Nothing was printed."));
+    return;
+  }
 
   if (!dlgPrinterSetup) dlgPrinterSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrinter& printer = *dlgPrinterSetup;
@@ -192,8 +199,15 @@ void TMain::mnuPrintClick() {
   // then as 24-bit RGB. QImage cannot hold a side beyond the int range.
   QImage printImage;
   {
+    if (place.W <= 0 || place.H <= 0) {
+      Dialogs->ShowError(this, QStringLiteral("The printer reports a resolution of %1 x %2 "
+                                              "pixels/in, too low to print the wheel.")
+                                   .arg(DX)
+                                   .arg(DY));
+      return;
+    }
     tarvex::MonoImage stretched;
-    if (place.W <= 0 || place.H <= 0 || place.W > INT32_MAX / 4 || place.H > INT32_MAX / 4 ||
+    if (place.W > INT32_MAX / 4 || place.H > INT32_MAX / 4 ||
         !stretched.Resize(static_cast<int>(place.W), static_cast<int>(place.H))) {
       Dialogs->ShowError(this, QStringLiteral("Cannot make the print image of %1 x %2 pixels: "
                                               "not enough memory.")

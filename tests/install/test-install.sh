@@ -9,7 +9,8 @@ build=$1 bindir=$2 docdir=$3 datadir=$4
 work=$(mktemp -d /tmp/tarvex-install.XXXXXX)
 xvfb_pid=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -77,9 +78,12 @@ run_once() {
     sleep 0.1
   done
   [ -n "$win" ] || { kill $pid; cat "$work/run.log"; fail "no window of the installed program"; }
-  sleep 0.5
-  DISPLAY=$display xdotool windowfocus --sync "$win" 2>/dev/null || DISPLAY=$display xdotool windowfocus "$win"
-  DISPLAY=$display xdotool key --window "$win" ctrl+z
+  # No window manager: a click on an empty spot of the window activates it
+  # (a left margin beside the thumbnail), then the real key press follows.
+  sleep 0.3
+  DISPLAY=$display xdotool mousemove --window "$win" 8 100 click 1 2>/dev/null || true
+  sleep 0.3
+  DISPLAY=$display xdotool key ctrl+z 2>/dev/null || true
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   if kill -0 $pid 2>/dev/null; then kill $pid; cat "$work/run.log"; fail "Ctrl+Z did not close the program"; fi
   local rc=0

@@ -23,6 +23,7 @@ class TestPrint : public QObject {
   void noAndCancelBeginNoDocument();
   void printingTwiceDrawsOnce();
   void unwritableOutputIsReported();
+  void emptyImageIsNotPrinted();
 
  private:
   // The printer setup answered as "Print to File (PDF)" at dpi on A4.
@@ -157,6 +158,17 @@ void TestPrint::unwritableOutputIsReported() {
   QCOMPARE(w.dialogs.Errors.size(), 1);
   QVERIFY(!WaitCursorShown());
   QCOMPARE(w.dialogs.CursorAtBox.last(), false);
+}
+
+void TestPrint::emptyImageIsNotPrinted() {
+  // 1 ppi x 0.2 in: a 0-pixel wheel image, which would print a blank page.
+  OutputWindow w;
+  w.Enter(0, "1", "0.2", "0.15", "1", {"4"});
+  w.dialogs.PrinterSetup = ToPdf(scratch->filePath("blank.pdf"), 300);
+  w->mnuPrintClick();
+  QCOMPARE(w.dialogs.Messages.size(), 1);
+  QCOMPARE(w.dialogs.PrinterSetups, 0);
+  QVERIFY(!QFileInfo::exists(scratch->filePath("blank.pdf")));
 }
 
 TARVEX_OUTPUT_TEST_MAIN(TestPrint)
