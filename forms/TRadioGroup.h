@@ -20,11 +20,20 @@ class TRadioGroup : public QGroupBox {
   void SetItemIndex(int i);
   int Count() const;
   QRadioButton* Button(int i) const;
+  // The item the Tab key stops at: the selected one, or the first.
+  QRadioButton* TabStop() const;
 
  signals:
   void Click();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
  private:
+  void UpdateTabStops();
+  void LayoutItems();
+
   QButtonGroup* group_ = nullptr;
   int index_ = -1;
 };

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "render/MonoImage.h"
@@ -24,10 +25,14 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QPrinter;
+class QRect;
+class QUrl;
 class QPushButton;
 class TDialogs;
 class TRadioGroup;
@@ -85,6 +90,17 @@ class TMain : public QMainWindow {
   TUIHandler* UIHandler = nullptr;
   TDialogs* Dialogs = nullptr;
 
+  // ---- help and About (frmMainOutput.cpp) ----
+  // Opens a file or web address with the desktop's handler; false when the
+  // desktop has no program for it. Tests replace it.
+  std::function<bool(const QUrl&)> OpenUrl;
+  // Where the help files are looked for; empty for beside the executable
+  // and then the installed documentation folder.
+  QString HelpFolder;
+  // The full path of a help file ("TarvexHelp.chm", "TarvexHelp.html"), or
+  // an empty string when it is nowhere to be found.
+  QString FindHelpFile(const QString& name) const;
+
   // ---- layout ----
   void CreateTrackRows();
 
@@ -106,6 +122,23 @@ class TMain : public QMainWindow {
   void mnuHelpClick();
   void mnuToolTipsClick();
   void mnuAboutClick();
+  // Copies the whole bitmap onto the painter's device into rect (device
+  // pixels), without smoothing and without lossy re-encoding.
+  void PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap);
+  // Key preview: every key-down in the window comes here first (Ctrl+W).
+  void FormKeyDown(QKeyEvent* key);
+  // Key filters of the entry boxes; true when the character is dropped.
+  bool IntBoxKeyPress(QLineEdit* sender, QKeyEvent* key);
+  bool FloatBoxKeyPress(QLineEdit* sender, QKeyEvent* key);
+
+  // The running instance was asked to come to the front by a second start:
+  // restores the window from minimised and activates it.
+  void BringToFront();
+  // Where "Tarvex.dat" lives when no folder is given: the executable's folder
+  // when it is writable, otherwise the user's configuration folder (created).
+  static QString DefaultSettingsFolder();
+  // How long a tool tip stays up, in milliseconds.
+  static constexpr int kHintHidePause = 9000;
 
   // ---- settings file ----
   void LoadSettings();
@@ -122,6 +155,11 @@ class TMain : public QMainWindow {
   bool DrawPreview();
   bool mnuGenerateWheelClick();
   void ClearThumb();
+  // Releases WheelBmp if it exists and clears WheelAllocated.
+  void ReleaseWheelBmp();
+  // Full-size drawings and releases of WheelBmp so far (read by tests).
+  int GenerationCount = 0;
+  int ReleaseCount = 0;
 
   // The locale's decimal separator used for diameters and the estimate.
   QChar DecimalSeparator() const;
@@ -131,7 +169,31 @@ class TMain : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Construction steps (frmMain.cpp).
+  void BuildControls();
+  void BuildMenu();
+  void BuildDialogs();
+  void BuildTabOrder();
+  // Wiring of the events, key preview and filters (frmMainEvents.cpp).
+  void ConnectEvents();
+  void SetClientHeight(int height);
+  void SetHintHidePause(int ms);
+  void ApplyToolTips();
+  void MoveOntoScreen(QPoint topLeft);
+  // Filters installed on the application: key preview, menu shortcuts before
+  // the focused control, and the window-wide tool-tip switch.
+  bool AppEventFilter(QObject* watched, QEvent* event);
+
   std::unique_ptr<TDialogs> ownDialogs_;
+  QObject* appFilter_ = nullptr;
+  QString settingsFolder_;
+  int hintHidePause_ = 0;
+  // The key event last previewed and the widget it reached, so that one key
+  // propagating to the parents is previewed once.
+  const QEvent* lastPreviewed_ = nullptr;
+  QObject* lastPreviewedAt_ = nullptr;
+
+  friend class TAppFilter;
 };
 
 // The program-wide main window and track-row handler.

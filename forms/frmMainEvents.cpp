@@ -1,0 +1,409 @@
+// The main window's behaviour: creation, closing and destruction, the control
+// events, the key preview and key filters, menu shortcuts, the tool-tip
+// switch and the settings file.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "forms/Dialogs.h"
+#include "forms/TRadioGroup.h"
+#include "forms/frmMain.h"
+#include "wheel/Formats.h"
+#include "wheel/NumParse.h"
+#include "wheel/SettingsCodec.h"
+#include "wheel/ui/uUIHandler.h"
+
+// Forwards the application-wide events to the window; a filter object of its
+// own, because the window's eventFilter serves the per-box filters.
+class TAppFilter : public QObject {
+ public:
+  explicit TAppFilter(TMain* main) : QObject(main), main_(main) {}
+  bool eventFilter(QObject* watched, QEvent* event) override { return main_->AppEventFilter(watched, event); }
+
+ private:
+  TMain* main_;
+};
+
+namespace {
+
+// The client height once the window has its run-time outer height.
+constexpr int kRunTimeClientHeight = 532;
+
+void SetText(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Wiring
+
+void TMain::ConnectEvents() {
+  appFilter_ = new TAppFilter(this);
+  qApp->installEventFilter(appFilter_);
+
+  connect(rgpWheelType, &TRadioGroup::Click, this, [this] { rgpWheelTypeClick(); });
+  connect(rgpDirection, &TRadioGroup::Click, this, [this] { rgpDirectionClick(); });
+  connect(edNumTracksBox, &QLineEdit::textChanged, this, [this] { edNumTracksBoxChange(); });
+  connect(edODBox, &QLineEdit::textChanged, this, [this] { EditBoxBMPSizeChange(); });
+  connect(edPixInBox, &QLineEdit::textChanged, this, [this] { EditBoxBMPSizeChange(); });
+  // The inner diameter has no handler of its own; any change of it still
+  // makes the full-size image out of date (Delete, cut, a paste by mouse).
+  connect(edIDBox, &QLineEdit::textChanged, this, [this] { ClearThumb(); });
+  connect(cbxNegImage, &QCheckBox::toggled, this, [this] { cbxNegImageClick(); });
+  connect(btnValidate, &QPushButton::clicked, this, [this] { btnValidateClick(); });
+  for (QLineEdit* box : {edNumTracksBox, edODBox, edIDBox, edPixInBox}) box->installEventFilter(this);
+
+  connect(mnuSaveWheel, &QAction::triggered, this, [this] { mnuSaveWheelAsClick(); });
+  connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
+  connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
+  connect(mnuHelp, &QAction::triggered, this, [this] { mnuHelpClick(); });
+  connect(mnuToolTips, &QAction::triggered, this, [this] { mnuToolTipsClick(); });
+  connect(mnuAbout, &QAction::triggered, this, [this] { mnuAboutClick(); });
+}
+
+// The per-box filters: the key filters and the mouse click of the four
+// entry boxes.
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == edODBox || watched == edIDBox) return FloatBoxKeyPress(static_cast<QLineEdit*>(watched), key);
+    if (watched == edNumTracksBox || watched == edPixInBox) return IntBoxKeyPress(static_cast<QLineEdit*>(watched), key);
+    for (int i = 1; i <= tarvex::kMaxTracks; ++i)
+      if (watched == edTrack[i]) return IntBoxKeyPress(edTrack[i], key);
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && mouse->button() == Qt::LeftButton && box->rect().contains(mouse->position().toPoint()) &&
+        (box == edNumTracksBox || box == edODBox || box == edIDBox || box == edPixInBox))
+      EditBoxClick(box);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMain::AppEventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::ToolTip) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+
+  switch (type) {
+    case QEvent::KeyPress: {
+      // A key the focused control leaves alone travels up to its parents as
+      // the same event: preview it once.
+      auto* previous = qobject_cast<QWidget*>(lastPreviewedAt_);
+      const bool propagating = event == lastPreviewed_ && previous && widget != previous &&
+                               widget->isAncestorOf(previous);
+      lastPreviewed_ = event;
+      lastPreviewedAt_ = widget;
+      if (!propagating) FormKeyDown(static_cast<QKeyEvent*>(event));
+      return false;
+    }
+    case QEvent::ShortcutOverride: {
+      // A line edit claims Ctrl+Z and other keys for itself; the window's
+      // menu shortcuts act first, whichever control has the focus.
+      auto* key = static_cast<QKeyEvent*>(event);
+      const QKeySequence pressed(key->keyCombination());
+      for (QAction* action : actions()) {
+        if (action->isEnabled() && !action->shortcut().isEmpty() &&
+            action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+          event->ignore();
+          return true;
+        }
+      }
+      return false;
+    }
+    case QEvent::ToolTip:
+      return !ShowToolTips;  // eaten: no tool tip anywhere in the window
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Creation, closing, destruction
+
+void TMain::FormCreate() {
+  // The activation channel of the single instance belongs to the program's
+  // entry, which brings this window to the front (BringToFront).
+  SetClientHeight(kRunTimeClientHeight);
+  SetHintHidePause(kHintHidePause);
+  lblCodeTrack->hide();
+  lblIndexTrack->hide();
+  UIHandler = new TUIHandler(*this);
+  ::UIHandler = UIHandler;
+  CreateTrackRows();
+  LoadSettings();
+  ClearThumb();
+  UIHandler->SetupTrackRows();
+  ShowSamplePicture(rgpWheelType->ItemIndex());
+  WheelAllocated = false;
+  WheelCurrent = false;
+  if (QRadioButton* stop = rgpWheelType->TabStop()) stop->setFocus();
+}
+
+void TMain::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TMain::FormClose() { SaveSettings(); }
+
+void TMain::FormDestroy() {
+  if (::UIHandler == UIHandler) ::UIHandler = nullptr;
+  delete UIHandler;
+  UIHandler = nullptr;
+  WheelBmp.reset();
+  WheelAllocated = false;
+  for (int i = 1; i <= tarvex::kMaxTracks; ++i) {
+    delete cbxNoCode[i];
+    cbxNoCode[i] = nullptr;
+    delete edTrack[i];
+    edTrack[i] = nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Control events
+
+void TMain::btnValidateClick() { (void)DrawPreview(); }
+
+void TMain::rgpWheelTypeClick() {
+  ClearThumb();
+  if (UIHandler) UIHandler->SetupTrackRows();
+  ShowSamplePicture(rgpWheelType->ItemIndex());
+}
+
+void TMain::edNumTracksBoxChange() {
+  ClearThumb();
+  if (UIHandler) UIHandler->SetupTrackRows();
+}
+
+void TMain::CheckBoxClick() {
+  ClearThumb();
+  if (UIHandler) UIHandler->UpdateNoCodeRows();
+}
+
+void TMain::rgpDirectionClick() { ClearThumb(); }
+
+void TMain::cbxNegImageClick() { ClearThumb(); }
+
+void TMain::mnuExitClick() { close(); }
+
+void TMain::mnuToolTipsClick() {
+  ShowToolTips = !ShowToolTips;
+  ApplyToolTips();
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void TMain::FormKeyDown(QKeyEvent* key) {
+  if ((key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_W) btnValidateClick();
+}
+
+namespace {
+
+// The character a key types into a box, or none: cursor keys, Home, End,
+// Delete and the focus keys are no characters and pass untouched.
+bool TypesCharacter(const QKeyEvent* key) {
+  if (key->text().isEmpty()) return false;
+  switch (key->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+constexpr char16_t kBackspace = 8;
+constexpr char16_t kCtrlV = 22;
+
+}  // namespace
+
+bool TMain::IntBoxKeyPress(QLineEdit*, QKeyEvent* key) {
+  // Ctrl+V comes as "\x16" from the keyboard but as "v" with Ctrl from
+  // synthetic input; Shift+Insert pastes with no text at all.
+  const bool paste = key->matches(QKeySequence::Paste);
+  if (!paste && !TypesCharacter(key)) return false;
+  ClearThumb();
+  if (paste) return false;
+  const QChar c = key->text().at(0);
+  return !(c == kBackspace || c == kCtrlV || IsDigit(c));
+}
+
+bool TMain::FloatBoxKeyPress(QLineEdit*, QKeyEvent* key) {
+  const bool paste = key->matches(QKeySequence::Paste);
+  if (!paste && !TypesCharacter(key)) return false;
+  ClearThumb();
+  if (paste) return true;
+  const QChar c = key->text().at(0);
+  // The separator is the one number parsing takes: the locale's.
+  return !(c == kBackspace || c == DecimalSeparator() || IsDigit(c));
+}
+
+// ---------------------------------------------------------------------------
+// Tool tips and activation
+
+void TMain::SetHintHidePause(int ms) {
+  hintHidePause_ = ms;
+  for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(ms);
+}
+
+void TMain::ApplyToolTips() {
+  mnuToolTips->setChecked(ShowToolTips);
+  if (!ShowToolTips) QToolTip::hideText();
+}
+
+void TMain::BringToFront() {
+  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Settings file
+
+QString TMain::DefaultSettingsFolder() {
+  const QString exeFolder = QCoreApplication::applicationDirPath();
+  if (!exeFolder.isEmpty() && QFileInfo(exeFolder).isWritable()) return exeFolder;
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  QDir().mkpath(config);
+  return config;
+}
+
+namespace {
+
+// The separator handed to the number formats; a separator outside ASCII
+// cannot be typed into a box of ours, so such locales fall back to ".".
+char SeparatorChar(QChar sep) { return sep.unicode() < 0x80 && sep.unicode() > 0x20 ? char(sep.unicode()) : '.'; }
+
+QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+}  // namespace
+
+// Defaults first, the stored fields over them as far as the file holds them,
+// then the controls in a fixed order, each raising its event as a user's
+// change would.
+void TMain::LoadSettings() {
+  tarvex::Settings s;
+  ShowToolTips = true;
+  AppPath = QDir::cleanPath(QDir(settingsFolder_).absolutePath()) + QLatin1Char('/');
+  const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);
+
+  QFile file(path);
+  if (file.exists()) {
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.read(tarvex::kSettingsSize);
+    if (file.error() != QFileDevice::NoError) {
+      Dialogs->ShowError(this, tr("The settings file %1 could not be read: %2")
+                                   .arg(NativePath(path), file.errorString()));
+    } else {
+      s = tarvex::DecodeSettings(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                 static_cast<size_t>(bytes.size()));
+      ShowToolTips = s.ShowToolTips;
+      if (s.Top || s.Left) MoveOntoScreen(QPoint(s.Left.value_or(x()), s.Top.value_or(y())));
+    }
+    file.close();
+  }
+
+  // Stored values are applied as they are, except where they would select
+  // nothing or show no number: an unknown wheel type or direction takes the
+  // default, a diameter that is no number takes its default.
+  if (s.WheelType < 0 || s.WheelType >= tarvex::kWheelTypeCount) s.WheelType = 0;
+  if (s.Direction < 0 || s.Direction > 1) s.Direction = 0;
+  if (!std::isfinite(s.OuterDia)) s.OuterDia = 2.0f;
+  if (!std::isfinite(s.InnerDia)) s.InnerDia = 0.5f;
+
+  const char sep = SeparatorChar(DecimalSeparator());
+  rgpWheelType->SetItemIndex(s.WheelType);
+  SetText(edNumTracksBox, QString::number(s.NumTracks));
+  SetText(edODBox, QString::fromStdString(tarvex::FormatDiameter(s.OuterDia, sep)));
+  SetText(edIDBox, QString::fromStdString(tarvex::FormatDiameter(s.InnerDia, sep)));
+  SetText(edPixInBox, QString::number(s.PixPerIn));
+  SetText(edBMPSizeBox, QString::fromStdString(tarvex::BMPSizeText(s.PixPerIn, s.OuterDia, sep)));
+  rgpDirection->SetItemIndex(s.Direction);
+  cbxNegImage->setChecked(s.NegImage);
+  ApplyToolTips();
+}
+
+// The entries as they stand, with a fall-back for each that does not parse,
+// written over the file's first 34 bytes; a longer file keeps its tail. A
+// failure is reported and the window closes all the same.
+void TMain::SaveSettings() {
+  tarvex::Settings s;
+  s.Top = y();
+  s.Left = x();
+  s.WheelType = rgpWheelType->ItemIndex();
+  int32_t number = 0;
+  s.NumTracks = tarvex::ParseInteger(edNumTracksBox->text().toStdString(), number) ? number : 1;
+  s.PixPerIn = tarvex::ParseInteger(edPixInBox->text().toStdString(), number) ? number : 1200;
+  const char sep = SeparatorChar(DecimalSeparator());
+  float dia = 0.0f;
+  s.OuterDia = tarvex::ParseDecimal(edODBox->text().toStdString(), sep, dia) ? dia : 2.0f;
+  s.InnerDia = tarvex::ParseDecimal(edIDBox->text().toStdString(), sep, dia) ? dia : 0.5f;
+  s.Direction = rgpDirection->ItemIndex();
+  s.NegImage = cbxNegImage->isChecked();
+  s.ShowToolTips = ShowToolTips;
+  const auto bytes = tarvex::EncodeSettings(s);
+
+  const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);
+  QFile file(path);
+  bool written = file.open(QIODevice::ReadWrite);  // no truncation
+  written = written && file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
+                           qint64(bytes.size());
+  written = written && file.flush();
+  const QString reason = file.errorString();
+  file.close();
+  if (!written || file.error() != QFileDevice::NoError)
+    Dialogs->ShowError(this, tr("The settings file %1 could not be written: %2").arg(NativePath(path), reason));
+}
+
+// A stored position is kept when the window's title bar would be on some
+// screen; otherwise the window is moved into the work area of the primary
+// screen (or of the screen holding the stored corner).
+void TMain::MoveOntoScreen(QPoint topLeft) {
+  const QRect titleBar(topLeft, QSize(width(), 24));
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (const QScreen* screen : screens) {
+    const QRect seen = screen->availableGeometry() & titleBar;
+    if (seen.width() >= 64 && seen.height() >= 16) {
+      move(topLeft);
+      return;
+    }
+  }
+  const QScreen* target = QGuiApplication::screenAt(topLeft);
+  if (!target) target = QGuiApplication::primaryScreen();
+  if (!target) {
+    move(topLeft);
+    return;
+  }
+  const QRect area = target->availableGeometry();
+  const QSize size = frameGeometry().size();
+  const int left = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width()));
+  const int top = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height()));
+  move(left, top);
+}

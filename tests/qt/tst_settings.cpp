@@ -1,0 +1,267 @@
+// The settings file "Tarvex.dat" through the window: the default screen, the
+// 34 bytes written on close, a restart restoring every value, fall-backs,
+// short, long, broken and unwritable files, and positions off every screen.
+#include <QCheckBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QtEndian>
+
+#include "TarvexTest.h"
+#include "forms/TRadioGroup.h"
+#include "wheel/SettingsCodec.h"
+
+namespace {
+
+QByteArray Encode(const tarvex::Settings& s) {
+  const auto bytes = tarvex::EncodeSettings(s);
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+int32_t Field(const QByteArray& b, int offset) { return qFromLittleEndian<int32_t>(b.constData() + offset); }
+float FloatField(const QByteArray& b, int offset) { return qFromLittleEndian<float>(b.constData() + offset); }
+
+}  // namespace
+
+class TestSettings : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void freshStart() {
+    TWindowFixture f;
+    TMain& w = f.Open();
+    QCOMPARE(w.rgpWheelType->ItemIndex(), 0);
+    QCOMPARE(w.edNumTracksBox->text(), QStringLiteral("1"));
+    QCOMPARE(w.edODBox->text(), QStringLiteral("2.0"));
+    QCOMPARE(w.edIDBox->text(), QStringLiteral("0.5"));
+    QCOMPARE(w.edPixInBox->text(), QStringLiteral("1200"));
+    QCOMPARE(w.edBMPSizeBox->text(), QStringLiteral("0.7"));
+    QCOMPARE(w.rgpDirection->ItemIndex(), 0);
+    QVERIFY(!w.cbxNegImage->isChecked());
+    QVERIFY(w.ShowToolTips);
+    QVERIFY(w.mnuToolTips->isChecked());
+    // One row with a narrow count box.
+    QVERIFY(!w.edTrack[1]->isHidden());
+    QCOMPARE(w.edTrack[1]->width(), 42);
+    QVERIFY(w.edTrack[2]->isHidden());
+    QVERIFY(!w.WheelCurrent);
+    QVERIFY(!w.WheelAllocated);
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(w.AppPath, QDir(f.folder.path()).absolutePath() + QLatin1Char('/'));
+
+    QVERIFY(!QFile::exists(f.SettingsPath()));
+    w.close();
+    const QByteArray bytes = f.SettingsBytes();
+    QCOMPARE(bytes.size(), 34);
+    QCOMPARE(bytes.mid(8),
+             Encode(tarvex::Settings{}).mid(8));  // everything but the position: the defaults
+  }
+
+  void restartRestoresEveryValue() {
+    TWindowFixture f;
+    {
+      TMain& w = f.Open();
+      w.move(100, 120);
+      w.rgpWheelType->SetItemIndex(3);
+      w.edNumTracksBox->setText("5");
+      w.edODBox->setText("1.5");
+      w.edIDBox->setText("0.1234");
+      w.edPixInBox->setText("600");
+      w.rgpDirection->SetItemIndex(1);
+      w.cbxNegImage->setChecked(true);
+      w.mnuToolTipsClick();
+      w.close();
+    }
+    const QByteArray bytes = f.SettingsBytes();
+    QCOMPARE(bytes.size(), 34);
+    QCOMPARE(Field(bytes, 0), 120);  // Top before Left
+    QCOMPARE(Field(bytes, 4), 100);
+
+    TMain& w = f.Restart();
+    QCOMPARE(w.pos(), QPoint(100, 120));
+    QCOMPARE(w.rgpWheelType->ItemIndex(), 3);
+    QCOMPARE(w.edNumTracksBox->text(), QStringLiteral("5"));
+    QVERIFY(!w.lblQuadTrack->isHidden());  // the rows follow the loaded type and count
+    QCOMPARE(w.edODBox->text(), QStringLiteral("1.5"));
+    QCOMPARE(w.edIDBox->text(), QStringLiteral("0.123"));
+    QCOMPARE(w.edPixInBox->text(), QStringLiteral("600"));
+    QCOMPARE(w.edBMPSizeBox->text(), QStringLiteral("0.1"));
+    QCOMPARE(w.rgpDirection->ItemIndex(), 1);
+    QVERIFY(w.cbxNegImage->isChecked());
+    QVERIFY(!w.ShowToolTips);
+    QVERIFY(!w.mnuToolTips->isChecked());
+    QVERIFY(f.dialogs.errors.isEmpty());
+  }
+
+  // What is stored for entries that do not parse, and for odd ones that do.
+  void storedValues_data() {
+    QTest::addColumn<QString>("tracks");
+    QTest::addColumn<QString>("od");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("ppi");
+    QTest::addColumn<int>("storedTracks");
+    QTest::addColumn<float>("storedOD");
+    QTest::addColumn<float>("storedID");
+    QTest::addColumn<int>("storedPPI");
+    QTest::newRow("letters in the resolution") << "1" << "2.0" << "0.5" << "abc" << 1 << 2.0f << 0.5f << 1200;
+    QTest::newRow("empty diameters") << "1" << "" << "" << "1200" << 1 << 2.0f << 0.5f << 1200;
+    QTest::newRow("error texts") << "1 to 8" << "Too big" << "x" << "" << 1 << 2.0f << 0.5f << 1200;
+    QTest::newRow("zero tracks") << "0" << "3.25" << "0.125" << "300" << 0 << 3.25f << 0.125f << 300;
+    QTest::newRow("twelve tracks") << "12" << "1.5" << "0.25" << "-7" << 12 << 1.5f << 0.25f << -7;
+  }
+
+  void storedValues() {
+    QFETCH(QString, tracks);
+    QFETCH(QString, od);
+    QFETCH(QString, id);
+    QFETCH(QString, ppi);
+    QFETCH(int, storedTracks);
+    QFETCH(float, storedOD);
+    QFETCH(float, storedID);
+    QFETCH(int, storedPPI);
+    TWindowFixture f;
+    TMain& w = f.Open();
+    w.edNumTracksBox->setText(tracks);
+    w.edODBox->setText(od);
+    w.edIDBox->setText(id);
+    w.edPixInBox->setText(ppi);
+    w.close();
+    const QByteArray b = f.SettingsBytes();
+    QCOMPARE(Field(b, 12), storedTracks);
+    QCOMPARE(FloatField(b, 16), storedOD);
+    QCOMPARE(FloatField(b, 20), storedID);
+    QCOMPARE(Field(b, 24), storedPPI);
+  }
+
+  void zeroTracksReloadWithRowsHidden() {
+    TWindowFixture f;
+    tarvex::Settings s;
+    s.Top = 10;
+    s.Left = 10;
+    s.NumTracks = 0;
+    f.WriteSettings(Encode(s));
+    TMain& w = f.Open();
+    QCOMPARE(w.edNumTracksBox->text(), QStringLiteral("0"));
+    for (int i = 1; i <= 8; ++i) QVERIFY(w.edTrack[i]->isHidden() && w.cbxNoCode[i]->isHidden());
+  }
+
+  void longerFileKeepsItsTail() {
+    TWindowFixture f;
+    QByteArray old = Encode(tarvex::Settings{});
+    const QByteArray tail("tail bytes beyond the settings");
+    f.WriteSettings(old + tail);
+    TMain& w = f.Open();
+    w.edPixInBox->setText("2400");
+    w.close();
+    const QByteArray now = f.SettingsBytes();
+    QCOMPARE(now.size(), 34 + tail.size());
+    QCOMPARE(Field(now, 24), 2400);
+    QCOMPARE(now.mid(34), tail);
+  }
+
+  // Short, empty and odd files open the window without a crash; the fields
+  // a short file holds are used.
+  void brokenFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("wheelType");
+    QTest::addColumn<QString>("tracks");
+    tarvex::Settings s;
+    s.Top = 40;
+    s.Left = 50;
+    s.WheelType = 5;
+    s.NumTracks = 3;
+    const QByteArray full = Encode(s);
+    QTest::newRow("0 bytes") << QByteArray() << 0 << "1";
+    QTest::newRow("7 bytes") << full.left(7) << 0 << "1";
+    QTest::newRow("13 bytes") << full.left(13) << 5 << "2";  // a part of the count: the default 1, raised
+    QTest::newRow("33 bytes") << full.left(33) << 5 << "3";
+    QTest::newRow("34 bytes") << full << 5 << "3";
+
+    tarvex::Settings odd;
+    odd.Top = -2000000000;
+    odd.Left = 2000000000;
+    odd.WheelType = 9;
+    odd.NumTracks = 2147483647;
+    odd.OuterDia = std::numeric_limits<float>::quiet_NaN();
+    odd.InnerDia = std::numeric_limits<float>::infinity();
+    odd.PixPerIn = -2147483647 - 1;
+    odd.Direction = -5;
+    QByteArray oddBytes = Encode(odd);
+    oddBytes[32] = char(0xFF);
+    oddBytes[33] = char(0x7F);
+    QTest::newRow("out of range") << oddBytes << 0 << "2147483647";
+    QTest::newRow("huge diameter") << [] {
+      tarvex::Settings h;
+      h.OuterDia = 3.0e38f;
+      h.PixPerIn = 2147483647;
+      return Encode(h);
+    }() << 0 << "1";
+  }
+
+  void brokenFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, wheelType);
+    QFETCH(QString, tracks);
+    TWindowFixture f;
+    f.WriteSettings(bytes);
+    TMain& w = f.Open();
+    QCOMPARE(w.rgpWheelType->ItemIndex(), wheelType);
+    QCOMPARE(w.edNumTracksBox->text(), tracks);
+    QVERIFY(w.rgpDirection->ItemIndex() >= 0);
+    QVERIFY(f.dialogs.errors.isEmpty());
+    // The window is on a screen.
+    bool onScreen = false;
+    for (QScreen* screen : QGuiApplication::screens())
+      onScreen = onScreen || screen->availableGeometry().intersects(QRect(w.pos(), QSize(w.width(), 24)));
+    QVERIFY(onScreen);
+    w.close();
+    QCOMPARE(f.SettingsBytes().size(), std::max<qsizetype>(34, bytes.size()));
+  }
+
+  void positionOffEveryScreenIsMovedOnto() {
+    TWindowFixture f;
+    tarvex::Settings s;
+    s.Top = 90000;
+    s.Left = -5000;
+    f.WriteSettings(Encode(s));
+    TMain& w = f.Open();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(area.contains(w.pos()));
+  }
+
+  // A settings file that cannot be read or written: an error box with the
+  // system's reason; the window opens with the defaults and still closes.
+  void unusableFile() {
+    TWindowFixture f;
+    QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("Tarvex.dat")));  // fails for root as well
+    TMain& w = f.Open();
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("Tarvex.dat")), qPrintable(f.dialogs.errors[0]));
+    QCOMPARE(w.edNumTracksBox->text(), QStringLiteral("1"));
+    QVERIFY(f.ShowActive());
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(f.dialogs.errors.size(), 2);
+    QVERIFY2(f.dialogs.errors[1].contains(QStringLiteral("written")), qPrintable(f.dialogs.errors[1]));
+  }
+
+  // In a comma locale the diameters show and parse with the comma.
+  void commaLocale() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TWindowFixture f;
+    {
+      TMain& w = f.Open();
+      QCOMPARE(w.edODBox->text(), QStringLiteral("2,0"));
+      QCOMPARE(w.edBMPSizeBox->text(), QStringLiteral("0,7"));
+      w.edIDBox->setText("0,75");
+      w.close();
+    }
+    QCOMPARE(FloatField(f.SettingsBytes(), 20), 0.75f);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+};
+
+TARVEX_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"
