@@ -22,13 +22,6 @@ int64_t ISqrt(int64_t n) {
   return s;
 }
 
-int64_t ISqrt128(__int128 n) {
-  int64_t s = static_cast<int64_t>(std::sqrt(static_cast<long double>(n)));
-  while (s > 0 && static_cast<__int128>(s) * s > n) --s;
-  while (static_cast<__int128>(s + 1) * (s + 1) <= n) ++s;
-  return s;
-}
-
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   int64_t q = a / b;
   if ((a % b) < 0) --q;
@@ -254,57 +247,86 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
   curX_ = x;
   curY_ = y;
   if (width_ <= 0 || height_ <= 0) return;
-  if (ay > by) {  // the stroke is symmetric: walk it downwards
-    std::swap(ax, bx);
-    std::swap(ay, by);
-  }
   const int64_t w = ClampPen(penWidth_);
-  const int64_t w2 = w * w;
-  const int64_t dx = bx - ax, dy = by - ay;
-  const int64_t len2 = dx * dx + dy * dy;
-  // The band of the segment: 0 <= (p - a).d <= |d|^2 and |(p - a) x d| <= cm,
-  // cm = floor(w |d| / 2) (the cross product is an integer).
-  const int64_t cm = ISqrt128(static_cast<__int128>(w2) * len2) / 2;
-  const int64_t half = w / 2;  // no pixel lies farther than w/2 above or below the segment
-  const int64_t yFirst = std::max<int64_t>(0, ay - half);
-  const int64_t yLast = std::min<int64_t>(height_ - 1, by + half);
-  if (yFirst > yLast) return;
-  // Per row v = y - ay, with u = x - ax, in the form u * k <= N(v):
-  HalfPlane band[4];
-  const int64_t v0 = yFirst - ay;
-  band[0].Init(-dx, dy * v0, dy);          // (p - a).d >= 0
-  band[1].Init(dx, len2 - dy * v0, -dy);   // (p - a).d <= |d|^2
-  band[2].Init(-dy, cm - dx * v0, -dx);    // (p - a) x d >= -cm
-  band[3].Init(dy, cm + dx * v0, dx);      // (p - a) x d <= cm
-  for (int64_t yy = yFirst; yy <= yLast; ++yy) {
-    int64_t lo = INT64_MAX, hi = INT64_MIN;  // union of the row's pieces, in x
-    auto cap = [&](int64_t cx, int64_t cy) {  // the round end around (cx, cy)
-      const int64_t v = yy - cy;
-      const int64_t q = w2 - 4 * v * v;  // 4u^2 <= w^2 - 4v^2
-      if (q < 0) return;
-      const int64_t k = ISqrt(q) / 2;
-      lo = std::min(lo, cx - k);
-      hi = std::max(hi, cx + k);
-    };
-    if (yy - ay <= half) cap(ax, ay);
-    if (by - yy <= half) cap(bx, by);
-    if (len2 > 0) {
-      int64_t ulo = INT64_MIN, uhi = INT64_MAX;
-      bool ok = true;
-      for (const HalfPlane& h : band) ok = ok && h.Apply(ulo, uhi);
-      if (ok && ulo <= uhi) {
-        lo = std::min(lo, ax + ulo);
-        hi = std::max(hi, ax + uhi);
-      }
-      for (HalfPlane& h : band) h.Step();
-    }
-    if (lo > hi) continue;
+  auto span = [&](int64_t row, int64_t lo, int64_t hi) {  // pixels lo .. hi inclusive
     lo = std::max<int64_t>(lo, 0);
     hi = std::min<int64_t>(hi, width_ - 1);
     if (lo <= hi)
-      PaintSpan(static_cast<int32_t>(yy), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
+      PaintSpan(static_cast<int32_t>(row), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
                 penColor_);
+  };
+  if (std::abs(by - ay) >= std::abs(bx - ax)) {
+    // Steep: in each row from a to b the w pixels whose centres lie within
+    // -w/2 <= x - x(y) < w/2 of the segment's column x(y).
+    if (ay > by) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+    }
+    const int64_t dx = bx - ax, dy = by - ay;
+    const int64_t yFirst = std::max<int64_t>(0, ay), yLast = std::min<int64_t>(height_ - 1, by);
+    if (yFirst > yLast) return;
+    if (dy == 0) {  // a single point: one row of w pixels
+      span(ay, ax - w / 2, ax - w / 2 + w - 1);
+      return;
+    }
+    // First column: ceil((2 ax dy + 2 v dx - w dy) / (2 dy)) = -floor(N / (2 dy)),
+    // N = w dy - 2 ax dy - 2 v dx, v = y - ay.
+    FloorStepper first;
+    const int64_t v0 = yFirst - ay;
+    first.Init(w * dy - 2 * ax * dy - 2 * v0 * dx, -2 * dx, 2 * dy);
+    for (int64_t row = yFirst; row <= yLast; ++row) {
+      const int64_t lo = -first.q;
+      span(row, lo, lo + w - 1);
+      first.Step();
+    }
+    return;
   }
+  // Shallow: in each column from a to b the w pixels whose centres lie
+  // within -w/2 <= y - y(x) < w/2 of the segment's row y(x). Row by row that
+  // is the columns u = x - ax in 0 .. dx with (2v - w) dx < 2 u dy <= (2v + w) dx.
+  if (ax > bx) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  const int64_t dx = bx - ax, dy = by - ay;  // dx > 0, |dy| < dx
+  const int64_t half = (w + 1) / 2;
+  const int64_t yFirst = std::max<int64_t>(0, std::min(ay, by) - half);
+  const int64_t yLast = std::min<int64_t>(height_ - 1, std::max(ay, by) + half);
+  if (yFirst > yLast) return;
+  const int64_t v0 = yFirst - ay;
+  if (dy == 0) {
+    for (int64_t row = yFirst; row <= yLast; ++row) {
+      const int64_t v = row - ay;
+      if (2 * v - w < 0 && 0 <= 2 * v + w) span(row, ax, bx);
+    }
+    return;
+  }
+  const int64_t ady = std::abs(dy);
+  // Both bounds as floor((2v -+ w) dx / (2 |dy|)).
+  FloorStepper lower, upper;
+  lower.Init((2 * v0 - w) * dx, 2 * dx, 2 * ady);
+  upper.Init((2 * v0 + w) * dx, 2 * dx, 2 * ady);
+  for (int64_t row = yFirst; row <= yLast; ++row) {
+    int64_t ulo, uhi;
+    if (dy > 0) {  // u > L / (2dy) and u <= R / (2dy)
+      ulo = lower.q + 1;
+      uhi = upper.q;
+    } else {       // u >= -R / (2|dy|) and u < -L / (2|dy|)
+      ulo = -upper.q;
+      uhi = -lower.q - 1;  // whole quotient or not, the last u below -L / 2|dy|
+    }
+    ulo = std::max<int64_t>(ulo, 0);
+    uhi = std::min(uhi, dx);
+    if (ulo <= uhi) span(row, ax + ulo, ax + uhi);
+    lower.Step();
+    upper.Step();
+  }
+}
+
+Color TCanvas::PixelAt(int32_t x, int32_t y) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::White;
+  Flush();
+  return spans::Get(RowPtr(y), x);
 }
 
 void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {

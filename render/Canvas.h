@@ -10,9 +10,14 @@
 // colours swapped is the exact pixel inverse of the original.
 //  - Circle of radius R around c: a pixel at distance d from c is outline
 //    when |d - R| <= w/2 and interior when d < R - w/2.
-//  - Stroke from a to b: a pixel whose centre lies within w/2 of the closed
-//    segment ab (round ends). With w = 1 this holds the 8-connected digital
-//    line through a and b, so it blocks any 4-connected leak.
+//  - Stroke from a to b, steep (|dy| >= |dx|): in every row y from a to b,
+//    the w pixels x with -w/2 <= x - x(y) < w/2, x(y) being the column of
+//    the segment in that row; shallow: the same with rows and columns
+//    exchanged. The ends are square, through a and b. Across the stroke it
+//    covers w pixels in every row (column); narrow cells of a wheel keep
+//    room for their seed where a round pen would have covered it. With
+//    w = 1 this is an 8-connected digital line through a and b, so it blocks
+//    any 4-connected leak.
 //  - Flood fill spreads to the four side neighbours of a pixel.
 // All tests are exact integer arithmetic. Coordinates are clamped to
 // +-2^26 and pen widths to 2^26, far past any image this tool makes.
@@ -76,6 +81,9 @@ class TCanvas {
   // colour, or outside the image, changes nothing. No recursion: span by
   // span with an explicit stack.
   void FloodFill(int32_t x, int32_t y, Color border);
+
+  // The colour of a pixel as drawn so far (White outside the image).
+  Color PixelAt(int32_t x, int32_t y);
 
  private:
   uint8_t* RowPtr(int32_t y) const {

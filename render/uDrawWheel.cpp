@@ -1,5 +1,6 @@
 #include "render/uDrawWheel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -153,13 +154,47 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     if (limit == 0) continue;
     const float step = CellStep(n);
     const int32_t seedRadius = (rIn(i) + rOut(i)) / 2;
+    // Radii safely inside the ring and outside the hole, clear of their
+    // outlines.
+    const int32_t margin = (PenWidth > 0 ? PenWidth : 1) / 2 + 2;
+    const int32_t innermost = std::max(rIn(i), HoleRad) + margin, outermost = rOut(i) - margin;
+    // Cells whose inner edge is this short can have their seed covered by
+    // their edge strokes or be pinched into pieces; cells narrower than the
+    // pen even at their outer edge are all ink anyway.
+    const long double pen = std::max(PenWidth, 1);
+    const long double innerPitch = 2 * kPi * std::max(std::max(rIn(i), HoleRad), 0) / n;
+    const bool narrow = innerPitch < 2 * pen + 4 && 2 * kPi * rOut(i) / n >= pen;
     for (int64_t j = 1; j <= limit; ++j) {
       if (s[j - 1] != '1') continue;
       const double a = CellEdge(static_cast<int32_t>(j - 1), step);
       const double b = CellEdge(static_cast<int32_t>(j), step);
-      const TPolarPoint seed = point(seedRadius, (a + b) / 2);
+      const double middle = (a + b) / 2;
+      const TPolarPoint seed = point(seedRadius, middle);
       canvas.SetBrush(InkColor);
-      canvas.FloodFill(seed.X, seed.Y, InkColor);
+      const bool seedOpen = canvas.PixelAt(seed.X, seed.Y) != InkColor;
+      if (seedOpen) canvas.FloodFill(seed.X, seed.Y, InkColor);
+      if (!narrow) continue;
+      // Fill whatever is still open along the cell's middle, so that a
+      // filled cell never lets light through. A pixel counts as the cell's
+      // own only when its centre lies at least half a pixel inside both
+      // ideal edges: the drawn edge lies within a pixel of the ideal one, so
+      // such a pixel cannot belong to the neighbouring cell.
+      const long double ca = std::cos(DegToRad(a)), sa = std::sin(DegToRad(a));
+      const long double cb = std::cos(DegToRad(b)), sb = std::sin(DegToRad(b));
+      auto inside = [&](int32_t x, int32_t y) {
+        const long double dx = x - CenterX, dy = CenterY - y;  // counter-clockwise up
+        const long double fromA = ca * dy - sa * dx;          // > 0: past edge A
+        const long double toB = sb * dx - cb * dy;            // > 0: before edge B
+        const long double r2 = dx * dx + dy * dy;
+        return fromA >= 0.5L && toB >= 0.5L && r2 >= static_cast<long double>(innermost) * innermost &&
+               r2 <= static_cast<long double>(outermost) * outermost;
+      };
+      for (int32_t r = innermost; r <= outermost; ++r) {
+        const TPolarPoint p = point(r, middle);
+        for (int32_t y = p.Y - 1; y <= p.Y + 1; ++y)
+          for (int32_t x = p.X - 1; x <= p.X + 1; ++x)
+            if (canvas.PixelAt(x, y) != InkColor && inside(x, y)) canvas.FloodFill(x, y, InkColor);
+      }
     }
   }
 }

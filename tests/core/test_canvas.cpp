@@ -194,21 +194,22 @@ TEST(Canvas, CircleOutlineFollowsTheDistanceRule) {
   }
 }
 
-TEST(Canvas, ThickStrokeHasRoundEnds) {
-  MonoImage img = Blank(11, 7);
+TEST(Canvas, ThickStrokeCoversPenWidthPixelsAcross) {
+  // Shallow: in every column from x = 1 to 9 the three pixels around the
+  // segment's row; the ends are square.
+  MonoImage img = Blank(11, 6);
   TCanvas cv(img);
-  cv.SetPen(5, Color::Black);  // every pixel within 2.5 of the segment
-  cv.MoveTo(3, 3);
-  cv.LineTo(7, 3);
+  cv.SetPen(3, Color::Black);
+  cv.MoveTo(1, 1);
+  cv.LineTo(9, 4);
   cv.Flush();
   EXPECT_EQ(Picture(img),
-            "...........\n"
-            "..#######..\n"
-            ".#########.\n"
-            ".#########.\n"
-            ".#########.\n"
-            "..#######..\n"
-            "...........\n");
+            ".##........\n"
+            ".#####.....\n"
+            ".#######...\n"
+            "...#######.\n"
+            "......####.\n"
+            "........##.\n");
 }
 
 // A closed pen-1 outline must keep a four-neighbour fill in, also where the
