@@ -323,12 +323,6 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
   }
 }
 
-Color TCanvas::PixelAt(int32_t x, int32_t y) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::White;
-  Flush();
-  return spans::Get(RowPtr(y), x);
-}
-
 void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   // In a two-colour image the pixels not of the border colour all have the

@@ -83,7 +83,12 @@ class TCanvas {
   void FloodFill(int32_t x, int32_t y, Color border);
 
   // The colour of a pixel as drawn so far (White outside the image).
-  Color PixelAt(int32_t x, int32_t y);
+  Color PixelAt(int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::White;
+    if (!pending_.empty()) Flush();
+    const uint8_t* row = RowPtr(y);
+    return (row[x >> 3] >> (7 - (x & 7))) & 1 ? Color::White : Color::Black;
+  }
 
  private:
   uint8_t* RowPtr(int32_t y) const {

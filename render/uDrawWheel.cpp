@@ -11,6 +11,13 @@ namespace {
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
+// A cell whose inner edge is shorter than the pen plus this many pixels can
+// have its seed covered by its edge strokes, or be pinched into pieces.
+#ifndef TARVEX_NARROW_MARGIN
+#define TARVEX_NARROW_MARGIN 3
+#endif
+constexpr long double kNarrowMargin = TARVEX_NARROW_MARGIN;
+
 // Nearest integer, ties to even, at extended precision. Values beyond the
 // 32-bit range (only from a definition the entry rules refuse) give 0
 // rather than undefined behaviour.
@@ -120,7 +127,15 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     bool havePrev = false;
     TPolarPoint prevIn, prevOut;
     auto edge = [&](float angle) {
-      const TPolarPoint a = point(rIn(i), angle), b = point(rOut(i), angle);
+      // Both ends share the angle: one cosine and sine for the two, as
+      // PolarToXY would compute them.
+      long double s, c;
+      sincosl(DegToRad(angle), &s, &c);
+      TPolarPoint a, b;
+      a.X = CenterX + RoundToInt(c * rIn(i));
+      a.Y = CenterY - RoundToInt(s * rIn(i));
+      b.X = CenterX + RoundToInt(c * rOut(i));
+      b.Y = CenterY - RoundToInt(s * rOut(i));
       // The stroke just drawn again (the edge between two filled cells)
       // changes no pixel: skip it.
       if (havePrev && a.X == prevIn.X && a.Y == prevIn.Y && b.X == prevOut.X &&
@@ -163,7 +178,7 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     // pen even at their outer edge are all ink anyway.
     const long double pen = std::max(PenWidth, 1);
     const long double innerPitch = 2 * kPi * std::max(std::max(rIn(i), HoleRad), 0) / n;
-    const bool narrow = innerPitch < 2 * pen + 4 && 2 * kPi * rOut(i) / n >= pen;
+    const bool narrow = innerPitch < pen + kNarrowMargin && 2 * kPi * rOut(i) / n >= pen;
     for (int64_t j = 1; j <= limit; ++j) {
       if (s[j - 1] != '1') continue;
       const double a = CellEdge(static_cast<int32_t>(j - 1), step);
@@ -189,10 +204,12 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
         return fromA >= 0.5L && toB >= 0.5L && r2 >= static_cast<long double>(innermost) * innermost &&
                r2 <= static_cast<long double>(outermost) * outermost;
       };
+      long double sm, cm;
+      sincosl(DegToRad(middle), &sm, &cm);
       for (int32_t r = innermost; r <= outermost; ++r) {
-        const TPolarPoint p = point(r, middle);
-        for (int32_t y = p.Y - 1; y <= p.Y + 1; ++y)
-          for (int32_t x = p.X - 1; x <= p.X + 1; ++x)
+        const int32_t px = CenterX + RoundToInt(cm * r), py = CenterY - RoundToInt(sm * r);
+        for (int32_t y = py - 1; y <= py + 1; ++y)
+          for (int32_t x = px - 1; x <= px + 1; ++x)
             if (canvas.PixelAt(x, y) != InkColor && inside(x, y)) canvas.FloodFill(x, y, InkColor);
       }
     }
