@@ -82,7 +82,12 @@ TCanvas::TCanvas(MonoImage& image, Batching batching) : image_(image) {
   while ((int64_t{64} << blockShift_) < width_) ++blockShift_;
   defer_ = batching == Batching::Always ||
            (batching == Batching::Auto && image.ByteCount() > kDeferAbove);
-  if (defer_) pending_.reserve(kMaxPending);
+  defer_ = defer_ && width_ < (1 << 20) && height_ < (1 << 20);
+  if (defer_) {
+    const int32_t bands = (height_ + kBandRows - 1) / kBandRows;
+    bandFirst_.assign(static_cast<size_t>(bands), -1);
+    bandLast_.assign(static_cast<size_t>(bands), -1);
+  }
   Color c;
   const bool uniform = image.UniformColor(&c);
   bits_ = image.Bits();  // forgets the image's own uniform mark: we write now
@@ -120,6 +125,17 @@ void TCanvas::PaintBase(int32_t y, int32_t x0, int32_t x1) {
   if (first < end) d &= ~(BlockMask(first << blockShift_, end << blockShift_));
 }
 
+TCanvas::~TCanvas() {
+  Flush();
+  ReleaseChunks();
+}
+
+void TCanvas::ReleaseChunks() {
+  for (Chunk* c : chunks_) delete c;
+  chunks_.clear();
+  chunksUsed_ = 0;
+}
+
 void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   if (y < 0 || y >= height_) return;
   x0 = std::max(x0, 0);
@@ -129,8 +145,21 @@ void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
     ApplySpan(y, x0, x1, c);
     return;
   }
-  if (pending_.size() >= kMaxPending) Flush();
-  pending_.push_back({y, x0, x1, c});
+  if (pendingCount_ >= kMaxPending) Flush();
+  const int32_t band = y / kBandRows;
+  int32_t last = bandLast_[band];
+  if (last < 0 || chunks_[last]->count == kChunkSpans) {
+    if (chunksUsed_ == chunks_.size()) chunks_.push_back(new Chunk);
+    const int32_t fresh = static_cast<int32_t>(chunksUsed_++);
+    chunks_[fresh]->count = 0;
+    chunks_[fresh]->next = -1;
+    if (last < 0) bandFirst_[band] = fresh; else chunks_[last]->next = fresh;
+    bandLast_[band] = last = fresh;
+  }
+  Chunk& ch = *chunks_[last];
+  ch.span[ch.count++] = static_cast<uint64_t>(y) << 42 | static_cast<uint64_t>(x0) << 21 |
+                        static_cast<uint64_t>(x1) << 1 | static_cast<uint64_t>(c);
+  ++pendingCount_;
 }
 
 void TCanvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
@@ -142,35 +171,42 @@ void TCanvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   }
 }
 
-// Sorts the pending spans by row, keeping their order within a row (the
-// only order that matters: rows do not affect one another), and lays them
-// on row after row in memory order.
+// Lays on the collected spans band by band in memory order, each band's in
+// the order drawn (the only order that matters: rows do not affect one
+// another). While one band is painted, the next is asked for line by line,
+// so the image streams through the cache once instead of being visited at
+// random once per stroke that crosses a row.
 void TCanvas::Flush() {
-  if (pending_.empty()) return;
-  if (pending_.size() < 64) {  // not worth sorting
-    for (const Pending& p : pending_) ApplySpan(p.y, p.x0, p.x1, p.c);
-    pending_.clear();
-    return;
+  if (pendingCount_ == 0) return;
+  const int32_t bands = static_cast<int32_t>(bandFirst_.size());
+  for (int32_t band = bands - 1; band >= 0; --band) ApplyBand(band);  // bottom rows first
+  std::fill(bandFirst_.begin(), bandFirst_.end(), -1);
+  std::fill(bandLast_.begin(), bandLast_.end(), -1);
+  chunksUsed_ = 0;
+  pendingCount_ = 0;
+}
+
+void TCanvas::ApplyBand(int32_t band) {
+  // The next band in memory holds the rows just above this one: one
+  // contiguous block right after it.
+  const uint8_t* ahead = nullptr;
+  const uint8_t* aheadEnd = nullptr;
+  if (band > 0) {
+    ahead = RowPtr(band * kBandRows - 1);
+    aheadEnd = RowPtr((band - 1) * kBandRows) + stride_;
   }
-  rowStart_.assign(static_cast<size_t>(height_) + 1, 0);
-  for (const Pending& p : pending_) ++rowStart_[height_ - p.y];  // bottom row first
-  for (int32_t i = 0; i < height_; ++i) rowStart_[i + 1] += rowStart_[i];
-  sorted_.resize(pending_.size());
-  for (const Pending& p : pending_) sorted_[rowStart_[height_ - 1 - p.y]++] = p;
-  // The spans of a row lie far apart in memory, each on a line of its own:
-  // ask for the lines well before they are written, so that the misses
-  // overlap instead of following one another.
-  constexpr size_t kLead = 24;
-  const size_t n = sorted_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kLead < n) {
-      const Pending& q = sorted_[i + kLead];
-      __builtin_prefetch(RowPtr(q.y) + (q.x0 >> 3), 1);
+  for (int32_t c = bandFirst_[band]; c >= 0; c = chunks_[c]->next) {
+    const Chunk& ch = *chunks_[c];
+    for (int32_t i = 0; i < ch.count; ++i) {
+      if (ahead < aheadEnd) {
+        __builtin_prefetch(ahead, 1);
+        ahead += 64;
+      }
+      const uint64_t v = ch.span[i];
+      ApplySpan(static_cast<int32_t>(v >> 42), static_cast<int32_t>((v >> 21) & 0x1FFFFF),
+                static_cast<int32_t>((v >> 1) & 0xFFFFF), static_cast<Color>(v & 1));
     }
-    const Pending& p = sorted_[i];
-    ApplySpan(p.y, p.x0, p.x1, p.c);
   }
-  pending_.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -183,7 +219,12 @@ void TCanvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   y1 = std::min(y1, height_);
   if (x1 <= x0 || y1 <= y0) return;
   if (x0 == 0 && y0 == 0 && x1 == width_ && y1 == height_) {
-    pending_.clear();  // all painted over
+    if (defer_) {  // all painted over
+      std::fill(bandFirst_.begin(), bandFirst_.end(), -1);
+      std::fill(bandLast_.begin(), bandLast_.end(), -1);
+      chunksUsed_ = 0;
+      pendingCount_ = 0;
+    }
     if (!(clean_ && base_ == brushColor_)) {
       image_.Fill(brushColor_);
       bits_ = image_.Bits();
@@ -333,16 +374,23 @@ void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
   if (spans::Get(RowPtr(y), x) != open) return;
   const int32_t rowBytes = static_cast<int32_t>(stride_);
   stack_.clear();
-  stack_.push_back({x, y, 0, 0, 0});
-  // One seed per run of open pixels of row ny within a .. b-1.
+  stack_.push_back({x, y, 0, 0, 0, 0, -1, 0});
+  // One seed per run of open pixels of row ny within a .. b-1. A run found
+  // after a border pixel starts there, and one that ends before b ends at
+  // the border pixel found: the seed carries both, so that the span need
+  // not be searched for again. Pixels only ever turn from open to border,
+  // and a span is always filled whole, so a seed whose pixel is still open
+  // when it is taken still has exactly that run.
   auto seedRuns = [&](int32_t ny, int32_t a, int32_t b, int32_t dir, int32_t xl, int32_t xr) {
-    if (ny < 0 || ny >= height_) return;
+    if (ny < 0 || ny >= height_ || a >= b) return;
     const uint8_t* nrow = RowPtr(ny);
+    const int32_t from = a;
     while (a < b) {
       a = spans::FindNext(nrow, rowBytes, a, b, open);
       if (a >= b) break;
-      stack_.push_back({a, ny, dir, xl, xr});
-      a = spans::FindNext(nrow, rowBytes, a, b, border);
+      const int32_t e = spans::FindNext(nrow, rowBytes, a, b, border);
+      stack_.push_back({a, ny, dir, xl, xr, a > from, e < b ? e : -1, 0});
+      a = e;
     }
   };
   while (!stack_.empty()) {
@@ -350,8 +398,8 @@ void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
     stack_.pop_back();
     uint8_t* row = RowPtr(s.y);
     if (spans::Get(row, s.x) != open) continue;  // filled since it was pushed
-    const int32_t xl = spans::FindPrev(row, rowBytes, s.x, 0, border) + 1;
-    const int32_t xr = spans::FindNext(row, rowBytes, s.x, width_, border);
+    const int32_t xl = s.left ? s.x : spans::FindPrev(row, rowBytes, s.x, 0, border) + 1;
+    const int32_t xr = s.end >= 0 ? s.end : spans::FindNext(row, rowBytes, s.x, width_, border);
     ApplySpan(s.y, xl, xr, border);
     if (s.dir == 0) {
       seedRuns(s.y - 1, xl, xr, -1, xl, xr);

@@ -43,7 +43,7 @@ class TCanvas {
   // default only for images too large for the caches.
   enum class Batching { Auto, Never, Always };
   explicit TCanvas(MonoImage& image, Batching batching = Batching::Auto);
-  ~TCanvas() { Flush(); }
+  ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -85,7 +85,7 @@ class TCanvas {
   // The colour of a pixel as drawn so far (White outside the image).
   Color PixelAt(int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::White;
-    if (!pending_.empty()) Flush();
+    if (pendingCount_ != 0) Flush();
     const uint8_t* row = RowPtr(y);
     return (row[x >> 3] >> (7 - (x & 7))) & 1 ? Color::White : Color::Black;
   }
@@ -125,19 +125,31 @@ class TCanvas {
     int32_t x, y;
     int32_t dir;     // the row this seed came from is y - dir (0: the first seed)
     int32_t pl, pr;  // the span filled there: pixels pl .. pr-1
+    int32_t left;    // x is the left end of its run when left != 0
+    int32_t end;     // the border pixel that ends the run, or -1 when not known
+    int32_t unused = 0;  // 32 bytes: whole loads of a seed just stored
   };
   std::vector<Seed> stack_;  // flood-fill seeds
 
-  struct Pending {
-    int32_t y, x0, x1;
-    Color c;
+  // Collected line work: spans packed as y << 42 | x0 << 21 | x1 << 1 | colour,
+  // kept per band of kBandRows rows in chunks, in the order drawn.
+  static constexpr int kBandRows = 32;  // a band of the largest image: 115 KB
+  static constexpr int kChunkSpans = 510;
+  struct Chunk {
+    uint64_t span[kChunkSpans];
+    int32_t count = 0;
+    int32_t next = -1;  // the band's next chunk
   };
-  static constexpr size_t kMaxPending = size_t{1} << 17;  // 2 MB, twice over while sorting
-  // An image that fits the caches is drawn at once: sorting would only cost.
+  // An image that fits the caches is drawn at once: collecting would only cost.
   static constexpr size_t kDeferAbove = size_t{2} << 20;  // [in bytes]
+  static constexpr size_t kMaxPending = size_t{3} << 20;  // spans, 24 MB
   bool defer_ = false;
-  std::vector<Pending> pending_, sorted_;
-  std::vector<int32_t> rowStart_;  // per row, for sorting the pending spans
+  size_t pendingCount_ = 0;
+  std::vector<Chunk*> chunks_;       // all chunks; the first chunksUsed_ hold spans
+  size_t chunksUsed_ = 0;
+  std::vector<int32_t> bandFirst_, bandLast_;  // chunk indices, -1 when empty
+  void ApplyBand(int32_t band);
+  void ReleaseChunks();
 
   int32_t penWidth_ = 1;
   Color penColor_ = Color::Black;
