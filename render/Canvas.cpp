@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "render/Spans.h"
 
@@ -142,6 +143,7 @@ void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   x1 = std::min(x1, width_);
   if (x1 <= x0) return;
   if (!defer_) {
+    if (c != base_) clean_ = false;
     ApplySpan(y, x0, x1, c);
     return;
   }
@@ -178,12 +180,33 @@ void TCanvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
 // random once per stroke that crosses a row.
 void TCanvas::Flush() {
   if (pendingCount_ == 0) return;
+  clean_ = false;
   const int32_t bands = static_cast<int32_t>(bandFirst_.size());
-  for (int32_t band = bands - 1; band >= 0; --band) ApplyBand(band);  // bottom rows first
+  // Bands share no row, so a large batch is laid on by a few threads, each
+  // on a contiguous stretch of memory; the caller waits for all of them.
+  const int threads = pendingCount_ < (size_t{1} << 18)
+                          ? 1
+                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  if (threads == 1) {
+    ApplyBands(0, bands);
+  } else {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+      pool.emplace_back([this, t, threads, bands] {
+        ApplyBands(static_cast<int32_t>(int64_t{bands} * t / threads),
+                   static_cast<int32_t>(int64_t{bands} * (t + 1) / threads));
+      });
+    ApplyBands(0, static_cast<int32_t>(bands / threads));
+    for (std::thread& th : pool) th.join();
+  }
   std::fill(bandFirst_.begin(), bandFirst_.end(), -1);
   std::fill(bandLast_.begin(), bandLast_.end(), -1);
   chunksUsed_ = 0;
   pendingCount_ = 0;
+}
+
+void TCanvas::ApplyBands(int32_t from, int32_t to) {
+  for (int32_t band = to - 1; band >= from; --band) ApplyBand(band);  // bottom rows first
 }
 
 void TCanvas::ApplyBand(int32_t band) {
@@ -371,6 +394,7 @@ void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
   if (brushColor_ != border) return;
   Flush();
   const Color open = Inverse(border);
+  if (border != base_) clean_ = false;
   if (spans::Get(RowPtr(y), x) != open) return;
   const int32_t rowBytes = static_cast<int32_t>(stride_);
   stack_.clear();

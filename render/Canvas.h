@@ -99,10 +99,8 @@ class TCanvas {
   // The same at once (within the image).
   void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c);
   // Pixels x0 .. x1-1 of row y (within the image) may now differ from base_.
-  void NoteInk(int32_t y, int32_t x0, int32_t x1) {
-    dirty_[y] |= BlockMask(x0, x1);
-    clean_ = false;
-  }
+  // (clean_ is cleared by the callers: the flush lays bands on in parallel.)
+  void NoteInk(int32_t y, int32_t x0, int32_t x1) { dirty_[y] |= BlockMask(x0, x1); }
   uint64_t BlockMask(int32_t x0, int32_t x1) const {  // blocks of pixels x0 .. x1-1
     const int b0 = x0 >> blockShift_, b1 = (x1 - 1) >> blockShift_;
     return (~uint64_t{0} >> (63 - b1)) & (~uint64_t{0} << b0);
@@ -149,6 +147,7 @@ class TCanvas {
   size_t chunksUsed_ = 0;
   std::vector<int32_t> bandFirst_, bandLast_;  // chunk indices, -1 when empty
   void ApplyBand(int32_t band);
+  void ApplyBands(int32_t from, int32_t to);  // bands to - 1 down to from
   void ReleaseChunks();
 
   int32_t penWidth_ = 1;

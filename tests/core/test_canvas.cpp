@@ -293,3 +293,34 @@ TEST(Canvas, ExtremeArgumentsAreSafe) {
   cv.Flush();
   EXPECT_EQ(img.Row(0)[4] & 0x7F, 0);  // pad bits stay zero
 }
+
+// A batch large enough to be laid on by several threads gives the same
+// picture as drawing every span at once.
+TEST(Canvas, LargeBatchesMatchImmediateDrawing) {
+  const int n = 2400;
+  MonoImage batched = Blank(n, n), immediate = Blank(n, n);
+  {
+    TCanvas a(batched, TCanvas::Batching::Always), b(immediate, TCanvas::Batching::Never);
+    std::mt19937 rng(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 400; ++i) {
+      Op op{};
+      op.kind = i % 4 == 0 ? Op::Circle : Op::Line;
+      op.a = pick(-100, n + 100);
+      op.b = pick(-100, n + 100);
+      op.c = pick(-100, n + 100);
+      op.d = pick(-100, n + 100);
+      if (op.kind == Op::Circle) {
+        const int r = pick(0, n);
+        op.c = op.a + 2 * r;
+        op.d = op.b + 2 * r;
+      }
+      op.pen = pick(1, 9);
+      op.penColor = pick(0, 1) ? Color::Black : Color::White;
+      op.brush = pick(0, 1) ? Color::Black : Color::White;
+      Apply(a, op);
+      Apply(b, op);
+    }
+  }  // both flushed here
+  EXPECT_TRUE(SameBits(batched, immediate));
+}
