@@ -20,8 +20,18 @@ class TDrawWheel {
   explicit TDrawWheel(const WheelDef& def) : def_(def) {}
 
   // Draws the wheel into Bitmap (already sized; square, width W) with lines
-  // PenWidth pixels wide. Overwrites every pixel; a 0-wide image draws
-  // nothing. Expects a definition that passed the entry rules.
+  // PenWidth pixels wide: paper everywhere, the outer circle, per coded
+  // track its two circles and both edges of every filled cell, the hole
+  // circle, the cross-hair, then every filled cell flooded from its seed.
+  // Overwrites every pixel; a 0-wide image draws nothing. Expects a
+  // definition that passed the entry rules; others (no tracks, a zero
+  // diameter, strings shorter than their cell counts) still draw safely.
+  //
+  // A filled cell too narrow for its pen (its inner edge shorter than the
+  // pen plus 3 pixels) can have its seed covered by its own edge strokes,
+  // or be pinched into pieces by them; such a cell is also flooded from
+  // every pixel still open along its middle, so that a filled cell never
+  // stays open. Cells of ordinary width are drawn from their seed alone.
   void Draw(MonoImage& Bitmap, int32_t PenWidth);
 
   // Degrees to radians: Angle / 360 * 2 * pi at extended precision, rounded
