@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "render/MonoImage.h"
@@ -28,7 +29,10 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QPrinter;
+class QRect;
+class QUrl;
 class QPushButton;
 class TDialogs;
 class TRadioGroup;
@@ -86,6 +90,17 @@ class TMain : public QMainWindow {
   TUIHandler* UIHandler = nullptr;
   TDialogs* Dialogs = nullptr;
 
+  // ---- help and About (frmMainOutput.cpp) ----
+  // Opens a file or web address with the desktop's handler; false when the
+  // desktop has no program for it. Tests replace it.
+  std::function<bool(const QUrl&)> OpenUrl;
+  // Where the help files are looked for; empty for beside the executable
+  // and then the installed documentation folder.
+  QString HelpFolder;
+  // The full path of a help file ("TarvexHelp.chm", "TarvexHelp.html"), or
+  // an empty string when it is nowhere to be found.
+  QString FindHelpFile(const QString& name) const;
+
   // ---- layout ----
   void CreateTrackRows();
 
@@ -107,6 +122,9 @@ class TMain : public QMainWindow {
   void mnuHelpClick();
   void mnuToolTipsClick();
   void mnuAboutClick();
+  // Copies the whole bitmap onto the painter's device into rect (device
+  // pixels), without smoothing and without lossy re-encoding.
+  void PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap);
   // Key preview: every key-down in the window comes here first (Ctrl+W).
   void FormKeyDown(QKeyEvent* key);
   // Key filters of the entry boxes; true when the character is dropped.
@@ -137,6 +155,11 @@ class TMain : public QMainWindow {
   bool DrawPreview();
   bool mnuGenerateWheelClick();
   void ClearThumb();
+  // Releases WheelBmp if it exists and clears WheelAllocated.
+  void ReleaseWheelBmp();
+  // Full-size drawings and releases of WheelBmp so far (read by tests).
+  int GenerationCount = 0;
+  int ReleaseCount = 0;
 
   // The locale's decimal separator used for diameters and the estimate.
   QChar DecimalSeparator() const;

@@ -1,8 +1,301 @@
-// Saving the wheel as a BMP, printing, help and the About box.
-// (Placeholder bodies; replaced by the real ones.)
-#include "forms/frmMain.h"
+// Saving the wheel as a BMP, printing it at true size, help and the About box.
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <array>
+#include <cstring>
+#include <string>
 
-void TMain::mnuSaveWheelAsClick() {}
-void TMain::mnuPrintClick() {}
-void TMain::mnuHelpClick() {}
-void TMain::mnuAboutClick() {}
+#include "forms/Dialogs.h"
+#include "forms/frmAbout.h"
+#include "forms/frmMain.h"
+#include "render/BmpWriter.h"
+#include "render/PrintGeometry.h"
+#include "render/Reduce.h"
+
+#ifndef TARVEX_HELP_INSTALL_RELDIR
+#define TARVEX_HELP_INSTALL_RELDIR "../share/doc/Tarvex"
+#endif
+
+namespace {
+
+// The hourglass for the life of the object, restored on every path.
+class WaitCursor {
+ public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { Restore(); }
+  void Restore() {
+    if (active_) QGuiApplication::restoreOverrideCursor();
+    active_ = false;
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  bool active_ = true;
+};
+
+// 24 bytes of RGB for each value of one byte of a one-bit row (8 pixels,
+// most significant bit first; bit 0 black, bit 1 white).
+const std::array<std::array<uint8_t, 24>, 256>& MonoToRgbTable() {
+  static const auto table = [] {
+    std::array<std::array<uint8_t, 24>, 256> t{};
+    for (int v = 0; v < 256; ++v)
+      for (int bit = 0; bit < 8; ++bit) {
+        const uint8_t c = (v & (0x80 >> bit)) ? 255 : 0;
+        t[v][3 * bit] = t[v][3 * bit + 1] = t[v][3 * bit + 2] = c;
+      }
+    return t;
+  }();
+  return table;
+}
+
+// The one-bit image as a 24-bit RGB image of the same size, pixels exactly
+// (0, 0, 0) or (255, 255, 255); a null image when the memory cannot be had.
+QImage MonoToRgb888(const tarvex::MonoImage& mono) {
+  QImage rgb(mono.Width(), mono.Height(), QImage::Format_RGB888);
+  if (rgb.isNull()) return rgb;
+  const auto& table = MonoToRgbTable();
+  const int width = mono.Width();
+  const int fullBytes = width / 8;
+  const int restBits = width % 8;
+  for (int y = 0; y < mono.Height(); ++y) {
+    const uint8_t* src = mono.Row(y);
+    uint8_t* dst = rgb.scanLine(y);
+    for (int b = 0; b < fullBytes; ++b, dst += 24) std::memcpy(dst, table[src[b]].data(), 24);
+    if (restBits) std::memcpy(dst, table[src[fullBytes]].data(), 3 * restBits);
+  }
+  return rgb;
+}
+
+QString FromSystem(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+// True unless the desktop plainly has no program for a .chm file: on a
+// desktop whose opener (xdg-open) would only fail, the HTML help is the
+// better choice. Where the question cannot be asked, the desktop decides.
+bool DesktopHasChmViewer() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    return true;  // nothing to ask; openUrl reports for itself
+  const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (xdgMime.isEmpty()) return true;
+  QProcess query;
+  query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                        QStringLiteral("application/vnd.ms-htmlhelp")});
+  if (!query.waitForFinished(2000)) {
+    query.kill();
+    query.waitForFinished(500);
+    return true;
+  }
+  return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool DefaultOpenUrl(const QUrl& url) {
+  if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".chm"), Qt::CaseInsensitive) &&
+      !DesktopHasChmViewer())
+    return false;
+  return QDesktopServices::openUrl(url);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void TMain::mnuSaveWheelAsClick() {
+  if (!DrawPreview()) return;
+  if (!WheelCurrent && !mnuGenerateWheelClick()) return;
+  if (!WheelBmp) return;  // generation reported its own failure
+
+  // An image side that rounds to 0 would give a file with no picture in it.
+  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
+    Dialogs->ShowMessage(this,
+                         QStringLiteral("The wheel image is empty: Pixels / In times Outer Dia "
+                                        "rounds to 0 pixels.  Nothing was saved."));
+    return;
+  }
+
+  if (!dlgBmpSave) {
+    dlgBmpSave = new QFileDialog(this);
+    dlgBmpSave->setAcceptMode(QFileDialog::AcceptSave);
+    dlgBmpSave->setNameFilter(QStringLiteral("Bitmap Files (*.bmp)"));
+    dlgBmpSave->setDefaultSuffix(QStringLiteral("bmp"));
+    dlgBmpSave->setOption(QFileDialog::DontConfirmOverwrite, true);
+  }
+  const QString path = Dialogs->RunSaveDialog(*dlgBmpSave);
+  if (path.isEmpty()) return;
+
+  const QFileInfo target(path);
+  if (target.exists() && !target.isDir() &&
+      !Dialogs->Confirm(this, target.fileName() +
+                                  QStringLiteral(" already exists.  Do you wish to overwrite it?")))
+    return;
+
+  std::string reason;
+  tarvex::BmpWriteResult result;
+  {
+    WaitCursor wait;
+    result = tarvex::WriteBmpFile(*WheelBmp, QFile::encodeName(path).toStdString(), &reason);
+  }
+  switch (result) {
+    case tarvex::BmpWriteResult::Ok:
+      WheelCurrent = false;  // the next save or print draws the image again
+      break;
+    case tarvex::BmpWriteResult::EmptyImage:
+      Dialogs->ShowMessage(this, QStringLiteral("The wheel image is empty.  Nothing was saved."));
+      break;
+    case tarvex::BmpWriteResult::Failed:
+      Dialogs->ShowError(this, QStringLiteral("Cannot save \"%1\".\n%2")
+                                   .arg(QDir::toNativeSeparators(path), FromSystem(reason)));
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+void TMain::mnuPrintClick() {
+  if (!DrawPreview()) return;
+  if (!WheelCurrent && !mnuGenerateWheelClick()) return;
+  if (!WheelBmp) return;
+  // An image side of 0 pixels holds no wheel: the page would come out blank.
+  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
+    Dialogs->ShowMessage(this,
+                         QStringLiteral("The wheel image is empty: Pixels / In times Outer Dia "
+                                        "rounds to 0 pixels.  Nothing was printed."));
+    return;
+  }
+
+  if (!dlgPrinterSetup) dlgPrinterSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrinter& printer = *dlgPrinterSetup;
+  if (!Dialogs->RunPrinterSetup(this, printer)) return;
+
+  const int32_t DX = printer.logicalDpiX();
+  const int32_t DY = printer.logicalDpiY();
+  const int32_t PW = printer.width();
+  const int32_t PH = printer.height();
+
+  if (!Dialogs->Confirm(this, QStringLiteral("Attempting to print using ") + QString::number(DX) +
+                                  QStringLiteral(" pixels/in horizontal resolution, ") +
+                                  QString::number(DY) +
+                                  QStringLiteral(" pixels/in vertical resolution.  ") +
+                                  QStringLiteral("Proceed?")))
+    return;
+
+  const tarvex::PrintPlacement place =
+      tarvex::ComputePrintPlacement(DX, DY, PW, PH, WheelDef.OuterDia);
+
+  // The print image: the wheel stretched to the printer's dots, black wins,
+  // then as 24-bit RGB. QImage cannot hold a side beyond the int range.
+  QImage printImage;
+  {
+    if (place.W <= 0 || place.H <= 0) {
+      Dialogs->ShowError(this, QStringLiteral("The printer reports a resolution of %1 x %2 "
+                                              "pixels/in, too low to print the wheel.")
+                                   .arg(DX)
+                                   .arg(DY));
+      return;
+    }
+    tarvex::MonoImage stretched;
+    if (place.W > INT32_MAX / 4 || place.H > INT32_MAX / 4 ||
+        !stretched.Resize(static_cast<int>(place.W), static_cast<int>(place.H))) {
+      Dialogs->ShowError(this, QStringLiteral("Cannot make the print image of %1 x %2 pixels: "
+                                              "not enough memory.")
+                                   .arg(place.W)
+                                   .arg(place.H));
+      return;
+    }
+    tarvex::StretchBlackWins(*WheelBmp, stretched);
+    printImage = MonoToRgb888(stretched);
+  }
+  if (printImage.isNull()) {
+    Dialogs->ShowError(this, QStringLiteral("Cannot make the print image of %1 x %2 pixels: "
+                                            "not enough memory.")
+                                 .arg(place.W)
+                                 .arg(place.H));
+    return;
+  }
+  const QRect rect(static_cast<int>(place.X), static_cast<int>(place.Y), printImage.width(),
+                   printImage.height());
+
+  printer.setDocName(QString());
+  QPainter painter;
+  {
+    WaitCursor wait;
+    if (!painter.begin(&printer)) {
+      wait.Restore();
+      printImage = QImage();
+      Dialogs->ShowError(this, QStringLiteral("The printer \"%1\" cannot begin the document.")
+                                   .arg(printer.outputFileName().isEmpty()
+                                            ? printer.printerName()
+                                            : QDir::toNativeSeparators(printer.outputFileName())));
+      return;
+    }
+    // A printer cannot mark outside its printable area; a PDF page could,
+    // so an image larger than the area is cut at its edges there as well.
+    painter.setClipRect(QRect(0, 0, PW, PH));
+    PrintBitmap(painter, rect, printImage);
+  }
+  printImage = QImage();
+  if (!painter.end())
+    Dialogs->ShowError(this, QStringLiteral("The printer \"%1\" did not take the document.")
+                                 .arg(printer.printerName()));
+}
+
+void TMain::PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap) {
+  // Lossless: the PDF and print engines otherwise re-encode images as JPEG.
+  surface.setRenderHint(QPainter::LosslessImageRendering, true);
+  surface.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  surface.setRenderHint(QPainter::Antialiasing, false);
+  surface.drawImage(rect, bitmap, bitmap.rect());
+}
+
+// ---------------------------------------------------------------------------
+// Help and About
+
+QString TMain::FindHelpFile(const QString& name) const {
+  QStringList folders;
+  if (!HelpFolder.isEmpty()) {
+    folders << HelpFolder;
+  } else {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    folders << exeDir << QDir(exeDir).filePath(QStringLiteral(TARVEX_HELP_INSTALL_RELDIR));
+  }
+  for (const QString& folder : folders) {
+    const QFileInfo file(QDir(folder).filePath(name));
+    if (file.isFile()) return QDir::cleanPath(file.absoluteFilePath());
+  }
+  return {};
+}
+
+void TMain::mnuHelpClick() {
+  const auto open = [this](const QString& path) {
+    const QUrl url = QUrl::fromLocalFile(path);
+    return OpenUrl ? OpenUrl(url) : DefaultOpenUrl(url);
+  };
+  // The compiled help first; where the desktop cannot show it, the same
+  // help as a web page. A missing file or viewer shows nothing of ours.
+  const QString chm = FindHelpFile(QStringLiteral("TarvexHelp.chm"));
+  if (!chm.isEmpty() && open(chm)) return;
+  const QString html = FindHelpFile(QStringLiteral("TarvexHelp.html"));
+  if (!html.isEmpty()) open(html);
+}
+
+void TMain::mnuAboutClick() {
+  // There is no home page: the link leads to the help as a web page.
+  QString html = FindHelpFile(QStringLiteral("TarvexHelp.html"));
+  if (html.isEmpty())
+    html = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TarvexHelp.html"));
+  TAbout about(this, QUrl::fromLocalFile(html).toString(), OpenUrl);
+  about.exec();
+}

@@ -1,17 +1,235 @@
 // Error display, sample pictures, preview, full-size image, size estimate.
-// (Placeholder bodies; replaced by the real ones.)
-#include "forms/frmMain.h"
-
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QPalette>
 
-void TMain::SetEditBoxError(int, const QString&) {}
-void TMain::SetIDGreaterError() {}
-void TMain::SetTooLargeError() {}
-void TMain::SetTrackDataError() {}
-void TMain::EditBoxClick(QLineEdit*) {}
-void TMain::ShowSamplePicture(int) {}
-bool TMain::DrawPreview() { return false; }
-bool TMain::mnuGenerateWheelClick() { return false; }
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "forms/Dialogs.h"
+#include "forms/TThumbImage.h"
+#include "forms/frmMain.h"
+#include "render/Reduce.h"
+#include "render/uDrawWheel.h"
+#include "wheel/Formats.h"
+#include "wheel/NumParse.h"
+#include "wheel/ui/uEntryText.h"
+#include "wheel/ui/uUIHandler.h"
+
+// The sample pictures live in a static library; registering them from here
+// keeps the linker from dropping them.
+static void InitSampleResources() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(samples);
+    return true;
+  }();
+  (void)done;
+}
+
+namespace {
+
+const QColor kErrorBase(255, 0, 0);      // clRed
+const QColor kErrorText(255, 255, 255);  // clWhite
+const QColor kClearedText(0, 0, 0);      // clBlack
+
+// The preview is drawn at this multiple of the thumbnail's size.
+constexpr int kPreviewScale = 8;
+constexpr int kPreviewPen = 3;
+constexpr int kNegativePreviewPen = 18;
+constexpr int kFullSizePen = 3;
+
+void SetBoxLook(QLineEdit* box, const QColor& base, const QColor& text) {
+  QPalette pal = box->palette();
+  pal.setColor(QPalette::Base, base);
+  pal.setColor(QPalette::Text, text);
+  box->setPalette(pal);
+}
+
+// The error look is recognised by the background alone.
+bool ShowsError(const QLineEdit* box) {
+  return box->palette().color(QPalette::Base) == kErrorBase;
+}
+
+// The hourglass over one drawing, restored on every way out.
+class WaitCursor {
+ public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Copies a one-bit image into an RGB32 picture of the same size.
+void CopyMonoToPicture(const tarvex::MonoImage& src, QImage& dst) {
+  const int w = std::min(src.Width(), dst.width());
+  const int h = std::min(src.Height(), dst.height());
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(dst.scanLine(y));
+    for (int x = 0; x < w; ++x)
+      line[x] = src.Pixel(x, y) == tarvex::Color::Black ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+  }
+}
+
+QString OutOfMemoryText(int64_t width, int64_t height) {
+  return QStringLiteral("Not enough memory for an image of %1 x %2 pixels.")
+      .arg(width)
+      .arg(height);
+}
+
+// The entry boxes that can show an error, by number.
+QLineEdit* ErrorBox(const TMain& main, int index) {
+  switch (index) {
+    case 1: return main.edNumTracksBox;
+    case 2: return main.edODBox;
+    case 3: return main.edIDBox;
+    case 4: return main.edPixInBox;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Error display
+
+void TMain::SetEditBoxError(int index, const QString& message) {
+  QLineEdit* box = ErrorBox(*this, index);
+  if (!box) return;
+  SetBoxLook(box, kErrorBase, kErrorText);
+  box->setText(message);  // runs the box's change handler, as typing would
+}
+
+void TMain::SetIDGreaterError() { Dialogs->ShowMessage(this, QStringLiteral("OD must be greater than ID")); }
+
+void TMain::SetTooLargeError() {
+  Dialogs->ShowMessage(this, QStringLiteral("Too large!  Reduce OD or Pixels per inch."));
+}
+
+void TMain::SetTrackDataError() {
+  Dialogs->ShowMessage(this, QStringLiteral("Missing or invalid track data"));
+}
+
+void TMain::EditBoxClick(QLineEdit* sender) {
+  if (!sender || !ShowsError(sender)) return;
+  SetBoxLook(sender, QApplication::palette(sender).color(QPalette::Base), kClearedText);
+  sender->clear();
+}
+
+// ---------------------------------------------------------------------------
+// Thumbnail
+
+void TMain::ShowSamplePicture(int wheelType) {
+  // A type outside the table (only from an edited settings file) names no
+  // picture: the thumbnail stays as it is.
+  if (wheelType < 0 || wheelType >= tarvex::kWheelTypeCount) return;
+  InitSampleResources();
+  const QString name = QString::fromLatin1(tarvex::kWheelTypeCodes[wheelType]);
+  const QImage ThumbBmp(QStringLiteral(":/samples/%1.bmp").arg(name));
+  if (ThumbBmp.isNull()) {
+    Dialogs->ShowError(this, QStringLiteral("Cannot load the sample picture %1.").arg(name));
+    return;
+  }
+  {
+    QPainter painter(&imgThumb->Picture());
+    painter.drawImage(0, 0, ThumbBmp);  // one to one
+  }
+  imgThumb->Changed();
+}
+
+bool TMain::DrawPreview() {
+  if (!UIHandler || !UIHandler->ValidateData()) return false;
+
+  QImage& picture = imgThumb->Picture();
+  const int w = picture.width(), h = picture.height();
+  try {
+    tarvex::MonoImage ThumbBmp;  // the scratch image, released on every path
+    tarvex::MonoImage reduced;
+    if (!ThumbBmp.Resize(kPreviewScale * w, kPreviewScale * h) || !reduced.Resize(w, h)) {
+      Dialogs->ShowError(this, OutOfMemoryText(int64_t{kPreviewScale} * w, int64_t{kPreviewScale} * h));
+      return false;
+    }
+    tarvex::TDrawWheel DrawWheel(WheelDef);
+    DrawWheel.Draw(ThumbBmp, WheelDef.NegImage ? kNegativePreviewPen : kPreviewPen);
+    tarvex::StretchBlackWins(ThumbBmp, reduced);
+    CopyMonoToPicture(reduced, picture);
+  } catch (const std::exception& e) {
+    Dialogs->ShowError(this, QString::fromLocal8Bit(e.what()));
+    return false;
+  }
+  imgThumb->Changed();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Full-size image
+
+bool TMain::mnuGenerateWheelClick() {
+  if (!UIHandler || !UIHandler->ValidateData()) return false;
+
+  const int64_t side = tarvex::ImageSide(WheelDef.PixPerIn, WheelDef.OuterDia);
+  try {
+    if (!WheelAllocated) {
+      WheelBmp = std::make_unique<tarvex::MonoImage>();
+      WheelAllocated = true;
+    }
+    // Creating and sizing a large image happens before the hourglass shows.
+    if (!WheelBmp->Resize(static_cast<int>(side), static_cast<int>(side))) {
+      Dialogs->ShowError(this, OutOfMemoryText(side, side));
+      return false;
+    }
+    {
+      tarvex::TDrawWheel DrawWheel(WheelDef);
+      WaitCursor wait;
+      DrawWheel.Draw(*WheelBmp, kFullSizePen);
+    }
+  } catch (const std::exception& e) {
+    Dialogs->ShowError(this, QString::fromLocal8Bit(e.what()));
+    return false;
+  }
+  WheelCurrent = true;
+  ++GenerationCount;
+  return true;
+}
+
+void TMain::ReleaseWheelBmp() {
+  if (WheelBmp) {
+    WheelBmp.reset();
+    ++ReleaseCount;
+  }
+  WheelAllocated = false;
+}
+
 void TMain::ClearThumb() { WheelCurrent = false; }
-void TMain::EditBoxBMPSizeChange() { ClearThumb(); }
-QChar TMain::DecimalSeparator() const { return QLocale().decimalPoint().at(0); }
+
+// ---------------------------------------------------------------------------
+// Size estimate
+
+void TMain::EditBoxBMPSizeChange() {
+  ClearThumb();
+  if (!edODBox || !edPixInBox || !edBMPSizeBox) return;  // still being built
+
+  const QChar sep = DecimalSeparator();
+  float dia = 0.0f;
+  int32_t ppi = 0;
+  if (!tarvex::ParseDecimal(tarvex::ui::EntryString(edODBox->text(), sep),
+                            tarvex::ui::ParserSeparator(sep), dia) ||
+      !tarvex::ParseInteger(edPixInBox->text().toStdString(), ppi)) {
+    // The full-size image stays, only marked out of date.
+    edBMPSizeBox->clear();
+    return;
+  }
+  edBMPSizeBox->setText(tarvex::ui::DisplayNumber(
+      tarvex::BMPSizeText(ppi, dia, tarvex::ui::ParserSeparator(sep)), sep));
+  ReleaseWheelBmp();
+  WheelCurrent = false;
+}
+
+QChar TMain::DecimalSeparator() const {
+  const QString point = QLocale().decimalPoint();
+  return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+}

@@ -1,9 +1,32 @@
 // The drawing surface of a one-bit image: a pen (width in pixels, colour)
 // and a brush (colour), with fill rectangle, circle, straight stroke and
-// border flood fill. Everything outside the image is clipped away.
+// border flood fill. Everything outside the image is clipped away; an image
+// of width or height 0 draws nothing.
+//
+// Rasterisation rules. Pixel (x, y) is the unit square whose centre is the
+// point (x, y); a pixel belongs to a shape when its centre does. The pen
+// width w is at least 1 (0 and negative widths draw as 1). Every rule
+// depends on geometry only, never on colours, so a drawing made with the
+// colours swapped is the exact pixel inverse of the original.
+//  - Circle of radius R around c: a pixel at distance d from c is outline
+//    when |d - R| <= w/2 and interior when d < R - w/2.
+//  - Stroke from a to b: a pixel whose centre lies within w/2 of the closed
+//    segment ab (round ends). With w = 1 this holds the 8-connected digital
+//    line through a and b, so it blocks any 4-connected leak.
+//  - Flood fill spreads to the four side neighbours of a pixel.
+// All tests are exact integer arithmetic. Coordinates are clamped to
+// +-2^26 and pen widths to 2^26, far past any image this tool makes.
+//
+// The surface assumes nobody else writes the image while it lives: it keeps,
+// per row, a mask of the blocks of pixels (at most 64 a row) that may differ
+// from the colour of the last whole-image FillRect, so that painting that
+// colour over a large area touches only what can differ (the paper-coloured
+// interiors of nested circles would otherwise rewrite the image many times
+// over). The results are the same as painting every pixel.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "render/MonoImage.h"
 
@@ -11,7 +34,19 @@ namespace tarvex {
 
 class TCanvas {
  public:
-  explicit TCanvas(MonoImage& image) : image_(image) {}
+  // Whether line work is collected and laid on row by row (see Flush): by
+  // default only for images too large for the caches.
+  enum class Batching { Auto, Never, Always };
+  explicit TCanvas(MonoImage& image, Batching batching = Batching::Auto);
+  ~TCanvas() { Flush(); }
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  // Line work is collected and laid onto the image row by row, so that each
+  // row is visited once while it is in the cache instead of once per stroke
+  // that crosses it. The image shows every operation after Flush(), before
+  // each FloodFill, and when the canvas is destroyed.
+  void Flush();
 
   void SetPen(int32_t width, Color color) { penWidth_ = width; penColor_ = color; }
   void SetBrush(Color color) { brushColor_ = color; }
@@ -20,12 +55,15 @@ class TCanvas {
   Color BrushColor() const { return brushColor_; }
 
   // Every pixel with x0 <= x < x1 and y0 <= y < y1 takes the brush colour.
+  // A rectangle given the wrong way round is empty.
   void FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
-  // The circle inscribed in the bounding square (x0, y0)-(x1, y1): an outline
-  // of the pen's width and colour centred on the circle, every pixel inside
-  // the outline in the brush colour. A square given the wrong way round draws
-  // the circle of the absolute radius.
+  // The circle inscribed in the bounding square (x0, y0)-(x1, y1), centre
+  // ((x0 + x1) / 2, (y0 + y1) / 2) and radius |x1 - x0| / 2 (halves are
+  // kept exactly): an outline of the pen's width and colour centred on the
+  // circle, every pixel inside the outline in the brush colour. A square
+  // given the wrong way round draws the circle of the absolute radius; of a
+  // rectangle that is not square, the shorter side is the diameter.
   void Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
   // A straight stroke of the pen's width and colour from the current
@@ -35,11 +73,59 @@ class TCanvas {
 
   // Border flood fill: from the seed, every pixel reachable through pixels
   // not of the border colour takes the brush colour. A seed of the border
-  // colour, or outside the image, changes nothing. No recursion.
+  // colour, or outside the image, changes nothing. No recursion: span by
+  // span with an explicit stack.
   void FloodFill(int32_t x, int32_t y, Color border);
 
  private:
+  uint8_t* RowPtr(int32_t y) const {
+    return bits_ + static_cast<size_t>(height_ - 1 - y) * stride_;
+  }
+  // Pixels x0 .. x1-1 of row y take colour c (clipped), at the next Flush.
+  void PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c);
+  // The same at once (within the image).
+  void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c);
+  // Pixels x0 .. x1-1 of row y (within the image) may now differ from base_.
+  void NoteInk(int32_t y, int32_t x0, int32_t x1) {
+    dirty_[y] |= BlockMask(x0, x1);
+    clean_ = false;
+  }
+  uint64_t BlockMask(int32_t x0, int32_t x1) const {  // blocks of pixels x0 .. x1-1
+    const int b0 = x0 >> blockShift_, b1 = (x1 - 1) >> blockShift_;
+    return (~uint64_t{0} >> (63 - b1)) & (~uint64_t{0} << b0);
+  }
+  void PaintBase(int32_t y, int32_t x0, int32_t x1);
+
   MonoImage& image_;
+  uint8_t* bits_ = nullptr;
+  int32_t width_ = 0, height_ = 0;
+  size_t stride_ = 0;  // [in bytes]
+
+  // Outside the blocks marked in dirty_[y] every pixel of row y has colour
+  // base_. Block b of a row holds pixels b << blockShift_ up to the next.
+  Color base_ = Color::White;
+  bool clean_ = false;  // no block is marked: the image is all base_
+  int blockShift_ = 6;
+  std::vector<uint64_t> dirty_;  // per row
+
+  struct Seed {
+    int32_t x, y;
+    int32_t dir;     // the row this seed came from is y - dir (0: the first seed)
+    int32_t pl, pr;  // the span filled there: pixels pl .. pr-1
+  };
+  std::vector<Seed> stack_;  // flood-fill seeds
+
+  struct Pending {
+    int32_t y, x0, x1;
+    Color c;
+  };
+  static constexpr size_t kMaxPending = size_t{1} << 17;  // 2 MB, twice over while sorting
+  // An image that fits the caches is drawn at once: sorting would only cost.
+  static constexpr size_t kDeferAbove = size_t{2} << 20;  // [in bytes]
+  bool defer_ = false;
+  std::vector<Pending> pending_, sorted_;
+  std::vector<int32_t> rowStart_;  // per row, for sorting the pending spans
+
   int32_t penWidth_ = 1;
   Color penColor_ = Color::Black;
   Color brushColor_ = Color::White;

@@ -1,14 +1,36 @@
 #include "render/MonoImage.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace tarvex {
+namespace {
+
+// Large images go on 2 MB-aligned memory that the kernel may back with huge
+// pages: drawing walks the rows of a cell one after the other, each row on a
+// page of its own with 4 KB pages, and the page-table walks dominated.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+uint8_t* AllocateBits(size_t bytes) {
+  if (bytes < 2 * kHugePage) return static_cast<uint8_t*>(std::malloc(bytes));
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = nullptr;
+  if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;
+  madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the image still works
+  return static_cast<uint8_t*>(p);
+}
+
+}  // namespace
+
+void MonoImage::FreeBits::operator()(uint8_t* p) const { std::free(p); }
 
 bool MonoImage::Resize(int width, int height) {
   if (width < 0 || height < 0) {
     width_ = height_ = 0;
     stride_ = 0;
+    uniform_ = kNotUniform;
     return false;
   }
   const size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
@@ -16,7 +38,7 @@ bool MonoImage::Resize(int width, int height) {
   if (bytes > capacity_) {
     bits_.reset();
     capacity_ = 0;
-    bits_.reset(new (std::nothrow) uint8_t[bytes]);
+    bits_.reset(AllocateBits(bytes));
     if (!bits_) {
       width_ = height_ = 0;
       stride_ = 0;
@@ -38,12 +60,14 @@ Color MonoImage::Pixel(int x, int y) const {
 
 void MonoImage::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  uint8_t& b = Row(y)[x >> 3];
+  uniform_ = kNotUniform;
+  uint8_t& b = bits_[static_cast<size_t>(height_ - 1 - y) * stride_ + (x >> 3)];
   const uint8_t m = static_cast<uint8_t>(0x80u >> (x & 7));
   b = c == Color::White ? (b | m) : (b & ~m);
 }
 
 void MonoImage::Fill(Color c) {
+  uniform_ = static_cast<uint8_t>(c);
   if (ByteCount() == 0) return;
   const size_t full = static_cast<size_t>(width_) / 8;  // whole bytes of pixels
   const int rest = width_ % 8;

@@ -38,12 +38,16 @@ class MonoImage {
   // Bytes of all pixel rows: Stride() * Height().
   size_t ByteCount() const { return stride_ * static_cast<size_t>(height_); }
 
-  // The pixel rows, bottom row first (BMP order).
+  // The pixel rows, bottom row first (BMP order). Writable access forgets
+  // that the image is known to be of one colour (see UniformColor).
   const uint8_t* Bits() const { return bits_.get(); }
-  uint8_t* Bits() { return bits_.get(); }
+  uint8_t* Bits() { uniform_ = kNotUniform; return bits_.get(); }
 
   // The row with image row index y (0 is the top row).
-  uint8_t* Row(int y) { return bits_.get() + static_cast<size_t>(height_ - 1 - y) * stride_; }
+  uint8_t* Row(int y) {
+    uniform_ = kNotUniform;
+    return bits_.get() + static_cast<size_t>(height_ - 1 - y) * stride_;
+  }
   const uint8_t* Row(int y) const {
     return bits_.get() + static_cast<size_t>(height_ - 1 - y) * stride_;
   }
@@ -56,12 +60,26 @@ class MonoImage {
   // Every pixel takes colour c; pad bits are kept zero.
   void Fill(Color c);
 
+  // True when every pixel is known to have one colour, written to *c: set by
+  // Resize and Fill, forgotten by SetPixel and by writable Bits() and Row().
+  // Lets the drawing surface skip repainting a freshly sized image.
+  bool UniformColor(Color* c) const {
+    if (uniform_ == kNotUniform) return false;
+    *c = static_cast<Color>(uniform_);
+    return true;
+  }
+
  private:
   int width_ = 0;
   int height_ = 0;
   size_t stride_ = 0;
   size_t capacity_ = 0;
-  std::unique_ptr<uint8_t[]> bits_;
+  struct FreeBits {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], FreeBits> bits_;
+  static constexpr uint8_t kNotUniform = 0xFF;
+  uint8_t uniform_ = kNotUniform;  // a Color, or kNotUniform
 };
 
 }  // namespace tarvex

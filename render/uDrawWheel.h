@@ -32,6 +32,13 @@ class TDrawWheel {
   // ties to even.
   void PolarToXY(TPolarPoint& P) const;
 
+  // The cell angles of a track of n cells (n >= 1), in degrees: the step
+  // 360 / n rounded once to single precision, and edge j (the start edge of
+  // cell j + 1, the end edge of cell j) j * step formed exactly, then
+  // rounded to single precision.
+  static float CellStep(int32_t n);
+  static float CellEdge(int32_t j, float step);
+
   // Set at the start of every Draw [pixels].
   int32_t OuterRad = 0;
   int32_t HoleRad = 0;

@@ -12,6 +12,8 @@ build_pkgs=(
   python3-pil imagemagick           # real BMP readers for the tests
   poppler-utils ghostscript         # checking printed (PDF) output
   xvfb xauth x11-apps               # screenshots of the real window
+  xdotool desktop-file-utils        # the install test: real key presses, the desktop entry
+  cups-daemon cups-client cups-filters printer-driver-cups-pdf  # printing through a spooler
 )
 bench_pkgs=(
   python3-pil python3-cairo python3-numpy imagemagick librsvg2-bin

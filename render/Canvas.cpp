@@ -1,0 +1,361 @@
+#include "render/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/Spans.h"
+
+namespace tarvex {
+namespace {
+
+constexpr int64_t kCoordLimit = int64_t{1} << 26;
+constexpr int32_t kAhead = 6;  // rows a flood fill asks the memory for ahead of itself
+
+int64_t ClampCoord(int64_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+int64_t ClampPen(int32_t w) { return std::clamp<int64_t>(w, 1, kCoordLimit); }
+
+// floor(sqrt(n)) for n >= 0.
+int64_t ISqrt(int64_t n) {
+  int64_t s = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+  while (s > 0 && s * s > n) --s;
+  while ((s + 1) * (s + 1) <= n) ++s;
+  return s;
+}
+
+int64_t ISqrt128(__int128 n) {
+  int64_t s = static_cast<int64_t>(std::sqrt(static_cast<long double>(n)));
+  while (s > 0 && static_cast<__int128>(s) * s > n) --s;
+  while (static_cast<__int128>(s + 1) * (s + 1) <= n) ++s;
+  return s;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
+  if ((a % b) < 0) --q;
+  return q;
+}
+
+// Follows q = floor(N / K) while N grows by S per step, with no division
+// per step (K > 0).
+struct FloorStepper {
+  int64_t q = 0, r = 0, k = 1, qs = 0, rs = 0;
+  void Init(int64_t n0, int64_t s, int64_t kk) {
+    k = kk;
+    q = FloorDiv(n0, k);
+    r = n0 - q * k;
+    qs = FloorDiv(s, k);
+    rs = s - qs * k;
+  }
+  void Step() {  // without a branch: the carry is as good as random
+    q += qs;
+    r += rs;
+    const int64_t carry = r >= k;
+    r -= carry * k;
+    q += carry;
+  }
+};
+
+// One constraint u * k <= N(v), N(v) = n0 + s * v, on the column offset u of
+// a row v; gives an upper bound (k > 0) or a lower bound (k < 0) on u, or,
+// for k = 0, holds or fails for the whole row.
+struct HalfPlane {
+  int64_t k = 0;
+  int64_t n = 0, s = 0;  // for k == 0: the current N(v)
+  FloorStepper f;
+  void Init(int64_t kk, int64_t n0, int64_t ss) {
+    k = kk;
+    n = n0;
+    s = ss;
+    if (k != 0) f.Init(n0, ss, k > 0 ? k : -k);
+  }
+  void Step() {
+    if (k != 0) f.Step(); else n += s;
+  }
+  // Narrows [lo, hi]; false when the row is empty.
+  bool Apply(int64_t& lo, int64_t& hi) const {
+    if (k > 0) hi = std::min(hi, f.q);
+    else if (k < 0) lo = std::max(lo, -f.q);
+    else if (n < 0) return false;
+    return true;
+  }
+};
+
+}  // namespace
+
+TCanvas::TCanvas(MonoImage& image, Batching batching) : image_(image) {
+  width_ = image.Width();
+  height_ = image.Height();
+  stride_ = image.Stride();
+  while ((int64_t{64} << blockShift_) < width_) ++blockShift_;
+  defer_ = batching == Batching::Always ||
+           (batching == Batching::Auto && image.ByteCount() > kDeferAbove);
+  if (defer_) pending_.reserve(kMaxPending);
+  Color c;
+  const bool uniform = image.UniformColor(&c);
+  bits_ = image.Bits();  // forgets the image's own uniform mark: we write now
+  if (uniform) {
+    base_ = c;
+    clean_ = true;
+    dirty_.assign(static_cast<size_t>(height_), 0);
+  } else {  // unknown content: any pixel may differ from the base colour
+    base_ = Color::White;
+    clean_ = false;
+    dirty_.assign(static_cast<size_t>(height_), width_ > 0 ? BlockMask(0, width_) : 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Span bookkeeping.
+
+void TCanvas::PaintBase(int32_t y, int32_t x0, int32_t x1) {
+  uint64_t& d = dirty_[y];
+  uint64_t m = d & BlockMask(x0, x1);
+  uint8_t* row = RowPtr(y);
+  while (m) {  // each run of marked blocks
+    const int b0 = __builtin_ctzll(m);
+    const uint64_t from = m >> b0;
+    const int len = ~from ? __builtin_ctzll(~from) : 64 - b0;
+    const int b1 = b0 + len;  // blocks b0 .. b1-1
+    m &= b1 >= 64 ? 0 : ~uint64_t{0} << b1;
+    const int64_t lo = int64_t{b0} << blockShift_, hi = int64_t{b1} << blockShift_;
+    spans::Fill(row, static_cast<int32_t>(std::max<int64_t>(lo, x0)),
+                static_cast<int32_t>(std::min<int64_t>(hi, x1)), base_);
+  }
+  // Blocks wholly painted are plain again.
+  const int32_t first = (x0 + (1 << blockShift_) - 1) >> blockShift_;  // first whole block
+  const int32_t end = x1 == width_ ? ((x1 - 1) >> blockShift_) + 1 : x1 >> blockShift_;
+  if (first < end) d &= ~(BlockMask(first << blockShift_, end << blockShift_));
+}
+
+void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
+  if (y < 0 || y >= height_) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, width_);
+  if (x1 <= x0) return;
+  if (!defer_) {
+    ApplySpan(y, x0, x1, c);
+    return;
+  }
+  if (pending_.size() >= kMaxPending) Flush();
+  pending_.push_back({y, x0, x1, c});
+}
+
+void TCanvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
+  if (c == base_) {
+    PaintBase(y, x0, x1);
+  } else {
+    spans::Fill(RowPtr(y), x0, x1, c);
+    NoteInk(y, x0, x1);
+  }
+}
+
+// Sorts the pending spans by row, keeping their order within a row (the
+// only order that matters: rows do not affect one another), and lays them
+// on row after row in memory order.
+void TCanvas::Flush() {
+  if (pending_.empty()) return;
+  if (pending_.size() < 64) {  // not worth sorting
+    for (const Pending& p : pending_) ApplySpan(p.y, p.x0, p.x1, p.c);
+    pending_.clear();
+    return;
+  }
+  rowStart_.assign(static_cast<size_t>(height_) + 1, 0);
+  for (const Pending& p : pending_) ++rowStart_[height_ - p.y];  // bottom row first
+  for (int32_t i = 0; i < height_; ++i) rowStart_[i + 1] += rowStart_[i];
+  sorted_.resize(pending_.size());
+  for (const Pending& p : pending_) sorted_[rowStart_[height_ - 1 - p.y]++] = p;
+  // The spans of a row lie far apart in memory, each on a line of its own:
+  // ask for the lines well before they are written, so that the misses
+  // overlap instead of following one another.
+  constexpr size_t kLead = 24;
+  const size_t n = sorted_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kLead < n) {
+      const Pending& q = sorted_[i + kLead];
+      __builtin_prefetch(RowPtr(q.y) + (q.x0 >> 3), 1);
+    }
+    const Pending& p = sorted_[i];
+    ApplySpan(p.y, p.x0, p.x1, p.c);
+  }
+  pending_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Operations.
+
+void TCanvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_);
+  y1 = std::min(y1, height_);
+  if (x1 <= x0 || y1 <= y0) return;
+  if (x0 == 0 && y0 == 0 && x1 == width_ && y1 == height_) {
+    pending_.clear();  // all painted over
+    if (!(clean_ && base_ == brushColor_)) {
+      image_.Fill(brushColor_);
+      bits_ = image_.Bits();
+    }
+    base_ = brushColor_;
+    clean_ = true;
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+    return;
+  }
+  for (int32_t y = y0; y < y1; ++y) PaintSpan(y, x0, x1, brushColor_);
+}
+
+void TCanvas::Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (width_ <= 0 || height_ <= 0) return;
+  // Doubled coordinates keep a centre or radius of half a pixel exact.
+  const int64_t ax = ClampCoord(x0), ay = ClampCoord(y0), bx = ClampCoord(x1),
+                by = ClampCoord(y1);
+  const int64_t cx2 = ax + bx, cy2 = ay + by;
+  const int64_t r2 = std::min(std::abs(bx - ax), std::abs(by - ay));  // 2R
+  const int64_t w = ClampPen(penWidth_);
+  const int64_t outer = r2 + w;  // 2(R + w/2)
+  const int64_t inner = r2 - w;  // 2(R - w/2); interior only when > 0
+  const int64_t parity = cx2 & 1;
+  // Largest k <= floor(sqrt(q)) with the parity of the doubled centre, or -1.
+  auto halfWidth = [parity](int64_t q) -> int64_t {
+    if (q < 0) return -1;
+    int64_t k = ISqrt(q);
+    if ((k & 1) != parity) --k;
+    return k;
+  };
+  // Rows whose doubled offset 2y - cy2 lies within +-outer.
+  const int64_t yFirst = std::max<int64_t>(0, -FloorDiv(-(cy2 - outer), 2));
+  const int64_t yLast = std::min<int64_t>(height_ - 1, FloorDiv(cy2 + outer, 2));
+  for (int64_t y = yFirst; y <= yLast; ++y) {
+    const int64_t dy = 2 * y - cy2;
+    const int64_t k = halfWidth(outer * outer - dy * dy);  // outline: DX^2 <= outer^2 - DY^2
+    if (k < 0) continue;
+    const int64_t left = (cx2 - k) / 2, right = (cx2 + k) / 2;
+    const int64_t qi = inner > 0 ? inner * inner - dy * dy - 1 : -1;  // interior: DX^2 < inner^2 - DY^2
+    const int64_t m = halfWidth(qi);
+    auto span = [&](int64_t a, int64_t b, Color c) {  // pixels a .. b inclusive
+      a = std::max<int64_t>(a, 0);
+      b = std::min<int64_t>(b, width_ - 1);
+      if (a <= b) PaintSpan(static_cast<int32_t>(y), static_cast<int32_t>(a),
+                            static_cast<int32_t>(b + 1), c);
+    };
+    if (m < 0) {
+      span(left, right, penColor_);
+    } else {
+      const int64_t il = (cx2 - m) / 2, ir = (cx2 + m) / 2;
+      span(left, il - 1, penColor_);
+      span(il, ir, brushColor_);
+      span(ir + 1, right, penColor_);
+    }
+  }
+}
+
+void TCanvas::LineTo(int32_t x, int32_t y) {
+  int64_t ax = ClampCoord(curX_), ay = ClampCoord(curY_);
+  int64_t bx = ClampCoord(x), by = ClampCoord(y);
+  curX_ = x;
+  curY_ = y;
+  if (width_ <= 0 || height_ <= 0) return;
+  if (ay > by) {  // the stroke is symmetric: walk it downwards
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  const int64_t w = ClampPen(penWidth_);
+  const int64_t w2 = w * w;
+  const int64_t dx = bx - ax, dy = by - ay;
+  const int64_t len2 = dx * dx + dy * dy;
+  // The band of the segment: 0 <= (p - a).d <= |d|^2 and |(p - a) x d| <= cm,
+  // cm = floor(w |d| / 2) (the cross product is an integer).
+  const int64_t cm = ISqrt128(static_cast<__int128>(w2) * len2) / 2;
+  const int64_t half = w / 2;  // no pixel lies farther than w/2 above or below the segment
+  const int64_t yFirst = std::max<int64_t>(0, ay - half);
+  const int64_t yLast = std::min<int64_t>(height_ - 1, by + half);
+  if (yFirst > yLast) return;
+  // Per row v = y - ay, with u = x - ax, in the form u * k <= N(v):
+  HalfPlane band[4];
+  const int64_t v0 = yFirst - ay;
+  band[0].Init(-dx, dy * v0, dy);          // (p - a).d >= 0
+  band[1].Init(dx, len2 - dy * v0, -dy);   // (p - a).d <= |d|^2
+  band[2].Init(-dy, cm - dx * v0, -dx);    // (p - a) x d >= -cm
+  band[3].Init(dy, cm + dx * v0, dx);      // (p - a) x d <= cm
+  for (int64_t yy = yFirst; yy <= yLast; ++yy) {
+    int64_t lo = INT64_MAX, hi = INT64_MIN;  // union of the row's pieces, in x
+    auto cap = [&](int64_t cx, int64_t cy) {  // the round end around (cx, cy)
+      const int64_t v = yy - cy;
+      const int64_t q = w2 - 4 * v * v;  // 4u^2 <= w^2 - 4v^2
+      if (q < 0) return;
+      const int64_t k = ISqrt(q) / 2;
+      lo = std::min(lo, cx - k);
+      hi = std::max(hi, cx + k);
+    };
+    if (yy - ay <= half) cap(ax, ay);
+    if (by - yy <= half) cap(bx, by);
+    if (len2 > 0) {
+      int64_t ulo = INT64_MIN, uhi = INT64_MAX;
+      bool ok = true;
+      for (const HalfPlane& h : band) ok = ok && h.Apply(ulo, uhi);
+      if (ok && ulo <= uhi) {
+        lo = std::min(lo, ax + ulo);
+        hi = std::max(hi, ax + uhi);
+      }
+      for (HalfPlane& h : band) h.Step();
+    }
+    if (lo > hi) continue;
+    lo = std::max<int64_t>(lo, 0);
+    hi = std::min<int64_t>(hi, width_ - 1);
+    if (lo <= hi)
+      PaintSpan(static_cast<int32_t>(yy), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
+                penColor_);
+  }
+}
+
+void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  // In a two-colour image the pixels not of the border colour all have the
+  // other colour; a brush of that colour changes none of them.
+  if (brushColor_ != border) return;
+  Flush();
+  const Color open = Inverse(border);
+  if (spans::Get(RowPtr(y), x) != open) return;
+  const int32_t rowBytes = static_cast<int32_t>(stride_);
+  stack_.clear();
+  stack_.push_back({x, y, 0, 0, 0});
+  // One seed per run of open pixels of row ny within a .. b-1.
+  auto seedRuns = [&](int32_t ny, int32_t a, int32_t b, int32_t dir, int32_t xl, int32_t xr) {
+    if (ny < 0 || ny >= height_) return;
+    const uint8_t* nrow = RowPtr(ny);
+    while (a < b) {
+      a = spans::FindNext(nrow, rowBytes, a, b, open);
+      if (a >= b) break;
+      stack_.push_back({a, ny, dir, xl, xr});
+      a = spans::FindNext(nrow, rowBytes, a, b, border);
+    }
+  };
+  while (!stack_.empty()) {
+    const Seed s = stack_.back();
+    stack_.pop_back();
+    uint8_t* row = RowPtr(s.y);
+    if (spans::Get(row, s.x) != open) continue;  // filled since it was pushed
+    const int32_t xl = spans::FindPrev(row, rowBytes, s.x, 0, border) + 1;
+    const int32_t xr = spans::FindNext(row, rowBytes, s.x, width_, border);
+    ApplySpan(s.y, xl, xr, border);
+    if (s.dir == 0) {
+      seedRuns(s.y - 1, xl, xr, -1, xl, xr);
+      seedRuns(s.y + 1, xl, xr, +1, xl, xr);
+      continue;
+    }
+    // Back towards the row we came from: only beyond the span filled there.
+    seedRuns(s.y - s.dir, xl, std::min(xr, s.pl), -s.dir, xl, xr);
+    seedRuns(s.y - s.dir, std::max(xl, s.pr), xr, -s.dir, xl, xr);
+    // Onwards last, so that it is taken next; the row after it will be wanted
+    // soon, so ask for it now (a cell is filled row after row, each row far
+    // from the last in memory).
+    const int32_t far = s.y + kAhead * s.dir;
+    if (far >= 0 && far < height_) {
+      const uint8_t* p = RowPtr(far);
+      for (int32_t b = xl >> 3; b <= (xr - 1) >> 3; b += 64) __builtin_prefetch(p + b);
+      __builtin_prefetch(p + ((xr - 1) >> 3));
+    }
+    seedRuns(s.y + s.dir, xl, xr, s.dir, xl, xr);
+  }
+}
+
+}  // namespace tarvex

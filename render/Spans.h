@@ -1,0 +1,95 @@
+// Row-level primitives of the one-bit image: the one routine that writes
+// pixels (a horizontal span in one colour) and the word scans that find the
+// next pixel of a colour. Rows are MSB-first: bit 7 of byte 0 is pixel 0.
+// Everything the drawing surface does ends in these; geometry never touches
+// the pixel storage itself.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "render/MonoImage.h"
+
+namespace tarvex::spans {
+
+// Pixels x0 .. x1-1 of `row` take colour c. Expects 0 <= x0, x1 <= width;
+// an empty span (x1 <= x0) writes nothing.
+inline void Fill(uint8_t* row, int32_t x0, int32_t x1, Color c) {
+  if (x1 <= x0) return;
+  const int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+  const uint8_t m0 = static_cast<uint8_t>(0xFFu >> (x0 & 7));
+  const uint8_t m1 = static_cast<uint8_t>(0xFFu << (7 - ((x1 - 1) & 7)));
+  const bool white = c == Color::White;
+  auto put = [&](int32_t b, uint8_t m) {
+    row[b] = white ? static_cast<uint8_t>(row[b] | m) : static_cast<uint8_t>(row[b] & ~m);
+  };
+  if (b0 == b1) {
+    put(b0, m0 & m1);
+    return;
+  }
+  put(b0, m0);
+  const uint8_t v = white ? 0xFF : 0x00;
+  if (b1 - b0 > 32) {
+    std::memset(row + b0 + 1, v, static_cast<size_t>(b1 - b0 - 1));
+  } else {  // short spans, the common case of a flood fill: no call
+    for (int32_t b = b0 + 1; b < b1; ++b) row[b] = v;
+  }
+  put(b1, m1);
+}
+
+// The 8 bytes from byte b on as one big-endian word (pixel 8b is bit 63);
+// bytes at or past nbytes read as 0.
+inline uint64_t LoadBE(const uint8_t* row, int32_t b, int32_t nbytes) {
+  uint64_t w = 0;
+  if (b + 8 <= nbytes) {
+    std::memcpy(&w, row + b, 8);
+    return __builtin_bswap64(w);
+  }
+  for (int32_t i = 0; i < 8; ++i) w = (w << 8) | (b + i < nbytes ? row[b + i] : 0u);
+  return w;
+}
+
+// The first x in [x, end) whose pixel has colour c, or end when there is
+// none. 0 <= x, end <= width; rowBytes is the length of the row's storage
+// (whole words may be read up to there, never past it).
+inline int32_t FindNext(const uint8_t* row, int32_t rowBytes, int32_t x, int32_t end, Color c) {
+  if (x >= end) return end;
+  const uint64_t flip = c == Color::White ? 0 : ~uint64_t{0};  // wanted pixels become 1 bits
+  const int32_t nbytes = rowBytes;
+  while (x < end) {
+    const int32_t b = x >> 3;
+    uint64_t w = (LoadBE(row, b, nbytes) ^ flip) & (~uint64_t{0} >> (x - 8 * b));
+    if (w) {
+      const int32_t r = 8 * b + __builtin_clzll(w);
+      return r < end ? r : end;
+    }
+    x = 8 * b + 64;
+  }
+  return end;
+}
+
+// The last x in [begin, x] whose pixel has colour c, or begin - 1 when there
+// is none. 0 <= begin, x < width; rowBytes as for FindNext.
+inline int32_t FindPrev(const uint8_t* row, int32_t rowBytes, int32_t x, int32_t begin, Color c) {
+  if (x < begin) return begin - 1;
+  const uint64_t flip = c == Color::White ? 0 : ~uint64_t{0};
+  const int32_t nbytes = rowBytes;
+  while (x >= begin) {
+    const int32_t sb = (x >> 3) >= 7 ? (x >> 3) - 7 : 0;  // window of 64 pixels ending at x
+    const int32_t k = x - 8 * sb;                            // 0..63
+    uint64_t w = (LoadBE(row, sb, nbytes) ^ flip) & (~uint64_t{0} << (63 - k));
+    if (w) {
+      const int32_t r = 8 * sb + 63 - __builtin_ctzll(w);
+      return r >= begin ? r : begin - 1;
+    }
+    if (sb == 0) return begin - 1;
+    x = 8 * sb - 1;
+  }
+  return begin - 1;
+}
+
+inline Color Get(const uint8_t* row, int32_t x) {
+  return (row[x >> 3] >> (7 - (x & 7))) & 1 ? Color::White : Color::Black;
+}
+
+}  // namespace tarvex::spans

@@ -1,0 +1,294 @@
+// The span-based drawing surface against the per-pixel reference, and the
+// rules of its rasterisation on small pictures.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "render/Canvas.h"
+#include "render/CanvasReference.h"
+#include "render/MonoImage.h"
+
+using tarvex::Color;
+using tarvex::MonoImage;
+using tarvex::TCanvas;
+namespace ref = tarvex::reference;
+
+namespace {
+
+// Rows as text, '#' black and '.' white.
+std::string Picture(const MonoImage& img) {
+  std::string s;
+  for (int y = 0; y < img.Height(); ++y) {
+    for (int x = 0; x < img.Width(); ++x) s += img.Pixel(x, y) == Color::Black ? '#' : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+bool SameBits(const MonoImage& a, const MonoImage& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (size_t i = 0; i < a.ByteCount(); ++i)
+    if (a.Bits()[i] != b.Bits()[i]) return false;
+  return true;
+}
+
+MonoImage Blank(int w, int h) {
+  MonoImage img;
+  EXPECT_TRUE(img.Resize(w, h));
+  return img;
+}
+
+// One drawing operation with its arguments, printable as code.
+struct Op {
+  enum Kind { Rect, Circle, Line, Flood } kind;
+  int32_t a, b, c, d;
+  int32_t pen;
+  Color penColor, brush;
+  std::string Code() const {
+    std::ostringstream o;
+    const char* names[] = {"Rect", "Circle", "Line", "Flood"};
+    o << "{Op::" << names[kind] << ", " << a << ", " << b << ", " << c << ", " << d << ", " << pen
+      << ", " << (penColor == Color::Black ? "B" : "W") << ", "
+      << (brush == Color::Black ? "B" : "W") << "}";
+    return o.str();
+  }
+};
+
+void Apply(TCanvas& cv, const Op& op) {
+  cv.SetPen(op.pen, op.penColor);
+  cv.SetBrush(op.brush);
+  switch (op.kind) {
+    case Op::Rect: cv.FillRect(op.a, op.b, op.c, op.d); break;
+    case Op::Circle: cv.Ellipse(op.a, op.b, op.c, op.d); break;
+    case Op::Line: cv.MoveTo(op.a, op.b); cv.LineTo(op.c, op.d); break;
+    case Op::Flood: cv.FloodFill(op.a, op.b, op.penColor); break;
+  }
+}
+
+void ApplyReference(MonoImage& img, const Op& op) {
+  switch (op.kind) {
+    case Op::Rect: ref::FillRect(img, op.a, op.b, op.c, op.d, op.brush); break;
+    case Op::Circle: ref::Ellipse(img, op.a, op.b, op.c, op.d, op.pen, op.penColor, op.brush); break;
+    case Op::Line: ref::Line(img, op.a, op.b, op.c, op.d, op.pen, op.penColor); break;
+    case Op::Flood: ref::FloodFill(img, op.a, op.b, op.penColor, op.brush); break;
+  }
+}
+
+Op RandomOp(std::mt19937& rng, int w, int h) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto colour = [&] { return pick(0, 1) ? Color::White : Color::Black; };
+  Op op{};
+  const int k = pick(0, 9);
+  op.kind = k < 1 ? Op::Rect : k < 4 ? Op::Circle : k < 7 ? Op::Line : Op::Flood;
+  const int m = std::max(w, h) + 8;
+  op.a = pick(-m, m + w);
+  op.b = pick(-m, m + h);
+  op.c = pick(-m, m + w);
+  op.d = pick(-m, m + h);
+  if (op.kind == Op::Circle) {  // mostly squares, some the wrong way round
+    const int r = pick(-m, m);
+    op.c = op.a + 2 * r + (pick(0, 3) == 0 ? pick(-3, 3) : 0);
+    op.d = op.b + 2 * r + (pick(0, 5) == 0 ? 1 : 0);
+  }
+  if (op.kind == Op::Flood) {
+    op.a = pick(-1, w);
+    op.b = pick(-1, h);
+  }
+  if (op.kind == Op::Rect && pick(0, 2) == 0) op = {Op::Rect, 0, 0, w, h, 1, Color::Black, colour()};
+  op.pen = pick(0, 3) == 0 ? pick(-2, 20) : pick(1, 4);
+  op.penColor = colour();
+  op.brush = colour();
+  return op;
+}
+
+}  // namespace
+
+// Seeded random sequences of operations, each compared pixel for pixel with
+// the reference after every step. Starting from unknown content as well as
+// from a fresh image exercises the surface's bookkeeping of where the
+// background colour may differ. A failure prints the sequence as code.
+TEST(Canvas, MatchesPerPixelReferenceOnRandomSequences) {
+  const int kCases = 400;
+  for (int seed = 1; seed <= kCases; ++seed) {
+    std::mt19937 rng(seed);
+    const int big = seed % 10 == 0 ? 300 : 70;  // rows of several words now and then
+    const int w = std::uniform_int_distribution<int>(0, big)(rng);
+    const int h = std::uniform_int_distribution<int>(0, 70)(rng);
+    MonoImage fast = Blank(w, h), slow = Blank(w, h);
+    if (seed % 3 == 0) {  // unknown content: random pixels
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const Color c = rng() & 1 ? Color::White : Color::Black;
+          fast.SetPixel(x, y, c);
+          slow.SetPixel(x, y, c);
+        }
+    }
+    // Half the cases collect the line work and lay it on row by row.
+    TCanvas cv(fast, seed % 2 ? TCanvas::Batching::Always : TCanvas::Batching::Never);
+    std::string trail;
+    const int steps = seed % 4 == 0 ? 60 : 12;  // long runs crowd the per-row bookkeeping
+    for (int step = 0; step < steps; ++step) {
+      const Op op = RandomOp(rng, w, h);
+      trail += "  " + op.Code() + ",\n";
+      Apply(cv, op);
+      if (step % 3 != 1) cv.Flush();  // now and then several operations at once
+      ApplyReference(slow, op);
+      if (step % 3 == 1) continue;
+      ASSERT_TRUE(SameBits(fast, slow)) << "seed " << seed << " " << w << "x" << h << ":\n"
+                                        << trail << "fast:\n" << Picture(fast) << "reference:\n"
+                                        << Picture(slow);
+    }
+  }
+}
+
+// Every rule is geometric, so swapping the colours of every operation gives
+// the exact inverse picture.
+TEST(Canvas, SwappedColoursGiveTheInversePicture) {
+  for (int seed = 1; seed <= 100; ++seed) {
+    std::mt19937 rng(seed);
+    const int w = 1 + seed % 67, h = 1 + (seed * 7) % 61;
+    MonoImage normal = Blank(w, h), inverse = Blank(w, h);
+    inverse.Fill(Color::Black);
+    TCanvas a(normal), b(inverse);
+    for (int step = 0; step < 10; ++step) {
+      Op op = RandomOp(rng, w, h);
+      Apply(a, op);
+      op.penColor = tarvex::Inverse(op.penColor);
+      op.brush = tarvex::Inverse(op.brush);
+      Apply(b, op);
+    }
+    a.Flush();
+    b.Flush();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_NE(normal.Pixel(x, y), inverse.Pixel(x, y)) << "seed " << seed << " at " << x << "," << y;
+  }
+}
+
+TEST(Canvas, CircleOutlineFollowsTheDistanceRule) {
+  // Centre (5, 5), radius 4, pen 1: outline where |d - 4| <= 1/2; the white
+  // brush inside leaves the ring alone on white paper.
+  const char* ring =
+      "...........\n"
+      "...#####...\n"
+      "..##...##..\n"
+      ".##.....##.\n"
+      ".#.......#.\n"
+      ".#.......#.\n"
+      ".#.......#.\n"
+      ".##.....##.\n"
+      "..##...##..\n"
+      "...#####...\n"
+      "...........\n";
+  for (bool wrongWayRound : {false, true}) {
+    MonoImage img = Blank(11, 11);
+    TCanvas cv(img);
+    cv.SetPen(1, Color::Black);
+    cv.SetBrush(Color::White);
+    if (wrongWayRound) cv.Ellipse(9, 9, 1, 1); else cv.Ellipse(1, 1, 9, 9);
+    cv.Flush();
+    EXPECT_EQ(Picture(img), ring) << "wrong way round: " << wrongWayRound;
+  }
+}
+
+TEST(Canvas, ThickStrokeHasRoundEnds) {
+  MonoImage img = Blank(11, 7);
+  TCanvas cv(img);
+  cv.SetPen(5, Color::Black);  // every pixel within 2.5 of the segment
+  cv.MoveTo(3, 3);
+  cv.LineTo(7, 3);
+  cv.Flush();
+  EXPECT_EQ(Picture(img),
+            "...........\n"
+            "..#######..\n"
+            ".#########.\n"
+            ".#########.\n"
+            ".#########.\n"
+            "..#######..\n"
+            "...........\n");
+}
+
+// A closed pen-1 outline must keep a four-neighbour fill in, also where the
+// stroke runs diagonally.
+TEST(Canvas, OnePixelStrokesBlockFourNeighbourLeaks) {
+  MonoImage img = Blank(40, 40);
+  TCanvas cv(img);
+  cv.SetPen(1, Color::Black);
+  const int pts[][2] = {{3, 20}, {20, 2}, {37, 17}, {25, 37}, {3, 20}};  // slanted quadrilateral
+  cv.MoveTo(pts[0][0], pts[0][1]);
+  for (int i = 1; i < 5; ++i) cv.LineTo(pts[i][0], pts[i][1]);
+  cv.SetBrush(Color::Black);
+  cv.FloodFill(20, 20, Color::Black);
+  for (int x = 0; x < 40; ++x) {  // the corners of the image stay white
+    EXPECT_EQ(img.Pixel(x, 0), Color::White);
+    EXPECT_EQ(img.Pixel(x, 39), Color::White);
+  }
+  EXPECT_EQ(img.Pixel(20, 20), Color::Black);
+}
+
+TEST(Canvas, FloodFillEdgeCases) {
+  MonoImage img = Blank(20, 3);
+  TCanvas cv(img);
+  cv.SetBrush(Color::Black);
+  cv.FloodFill(25, 1, Color::Black);  // outside: nothing
+  cv.FloodFill(-1, 1, Color::Black);
+  EXPECT_EQ(Picture(img), "....................\n....................\n....................\n");
+  cv.SetPen(1, Color::Black);
+  cv.MoveTo(10, 0);
+  cv.LineTo(10, 2);
+  cv.FloodFill(10, 1, Color::Black);  // seed of the border colour: nothing
+  cv.FloodFill(3, 1, Color::Black);   // fills the left part only
+  cv.Flush();
+  EXPECT_EQ(Picture(img),
+            "###########.........\n"
+            "###########.........\n"
+            "###########.........\n");
+}
+
+// A region of a few million pixels in long thin columns: the explicit stack
+// copes where recursion would not.
+TEST(Canvas, FloodFillCopesWithALargeMaze) {
+  const int n = 1200;
+  MonoImage img = Blank(n, n);
+  TCanvas cv(img);
+  cv.SetPen(1, Color::Black);
+  for (int x = 2; x < n; x += 2) {  // walls open alternately at the top and the bottom
+    const int gapTop = (x / 2) % 2 == 0;
+    cv.MoveTo(x, gapTop ? 1 : 0);
+    cv.LineTo(x, gapTop ? n - 1 : n - 2);
+  }
+  cv.SetBrush(Color::Black);
+  cv.FloodFill(0, 0, Color::Black);
+  for (int y = 0; y < n; y += 97)
+    for (int x = 0; x < n; x += 89) ASSERT_EQ(img.Pixel(x, y), Color::Black) << x << "," << y;
+}
+
+TEST(Canvas, EverythingIsClippedOnAnEmptyImage) {
+  MonoImage img = Blank(0, 0);
+  TCanvas cv(img);
+  cv.SetPen(18, Color::Black);
+  cv.SetBrush(Color::Black);
+  cv.FillRect(-5, -5, 5, 5);
+  cv.Ellipse(-2, -2, 2, 2);
+  cv.MoveTo(-100, -100);
+  cv.LineTo(100, 100);
+  cv.FloodFill(0, 0, Color::Black);
+  EXPECT_EQ(img.ByteCount(), 0u);
+}
+
+// Extreme coordinates and pens neither crash nor draw outside the image.
+TEST(Canvas, ExtremeArgumentsAreSafe) {
+  MonoImage img = Blank(33, 17);
+  TCanvas cv(img);
+  cv.SetPen(INT32_MAX, Color::Black);
+  cv.MoveTo(INT32_MIN, INT32_MIN);
+  cv.LineTo(INT32_MAX, INT32_MAX);
+  cv.SetPen(3, Color::Black);
+  cv.Ellipse(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  cv.FillRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  cv.Flush();
+  EXPECT_EQ(img.Row(0)[4] & 0x7F, 0);  // pad bits stay zero
+}

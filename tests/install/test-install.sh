@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, checks the installed files, then
+# starts the installed program for real and checks that it keeps its settings
+# although it cannot write its own folder.
+#   test-install.sh BUILD_DIR BINDIR DOCDIR DATADIR   (the GNUInstallDirs values)
+# Exit 77 (skipped) when the pieces for starting the program are missing.
+set -euo pipefail
+build=$1 bindir=$2 docdir=$3 datadir=$4
+work=$(mktemp -d /tmp/tarvex-install.XXXXXX)
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+
+# ---- the files -------------------------------------------------------------
+for f in "$bindir/Tarvex" "$bindir/tarvex-render"; do
+  [ -x "$prefix/$f" ] || fail "$f is not installed as an executable"
+done
+for f in TarvexHelp.chm TarvexHelp.html; do
+  [ -s "$prefix/$docdir/$f" ] || fail "$docdir/$f missing or empty"
+done
+head -c 4 "$prefix/$docdir/TarvexHelp.chm" | grep -q '^ITSF' || fail "TarvexHelp.chm is not a compiled help file"
+desktop=$prefix/$datadir/applications/tarvex.desktop
+[ -f "$desktop" ] || fail "no desktop entry"
+grep -qx "Exec=$prefix/$bindir/Tarvex" "$desktop" || fail "desktop entry does not start the installed program"
+grep -qx "Icon=tarvex" "$desktop" || fail "desktop entry names no icon"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate"
+fi
+icons=$(find "$prefix/$datadir/icons/hicolor" -path '*/apps/tarvex.*' 2>/dev/null | wc -l)
+[ "$icons" -ge 1 ] || fail "no icon under $datadir/icons/hicolor"
+echo "installed files: ok"
+
+# ---- the installed program keeps its settings -------------------------------
+for tool in Xvfb xdotool; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is missing; the start of the installed program is not checked"; exit 77; }
+done
+
+# A user who cannot write the program's folder: as root, the user nobody
+# (root writes everywhere); otherwise this user with the folder made read-only.
+chmod 755 "$work"
+home=$work/home
+mkdir -p "$home/run"
+chmod 700 "$home/run"
+if [ "$(id -u)" -eq 0 ]; then
+  id nobody >/dev/null 2>&1 || { echo "SKIP: no user nobody to run the installed program as"; exit 77; }
+  chmod -R a+rX "$prefix"
+  chown -R nobody "$home"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+else
+  chmod a-w "$prefix/$bindir"
+  as_user=()
+fi
+
+display=:$(( 90 + RANDOM % 400 ))
+Xvfb "$display" -ac -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do xdotool getdisplaygeometry --display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Runs the installed program, waits for its window, closes it with the
+# File > Exit shortcut (Ctrl+Z) as a user would, and checks it exits with 0.
+run_once() {
+  env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" \
+      QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "${as_user[@]}" "$prefix/$bindir/Tarvex" \
+      >"$work/run.log" 2>&1 &
+  local pid=$! win=
+  for _ in $(seq 100); do
+    win=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tarvex Generator$' 2>/dev/null | head -1) || true
+    [ -n "$win" ] && break
+    kill -0 $pid 2>/dev/null || { cat "$work/run.log"; fail "the installed program ended before showing its window"; }
+    sleep 0.1
+  done
+  [ -n "$win" ] || { kill $pid; cat "$work/run.log"; fail "no window of the installed program"; }
+  # No window manager: a click on an empty spot of the window activates it
+  # (a left margin beside the thumbnail), then the real key press follows.
+  sleep 0.3
+  DISPLAY=$display xdotool mousemove --window "$win" 8 100 click 1 2>/dev/null || true
+  sleep 0.3
+  DISPLAY=$display xdotool key ctrl+z 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then kill $pid; cat "$work/run.log"; fail "Ctrl+Z did not close the program"; fi
+  local rc=0
+  wait $pid || rc=$?
+  [ $rc -eq 0 ] || { cat "$work/run.log"; fail "the program exited with $rc"; }
+}
+
+settings_file() { find "$home" -name Tarvex.dat -type f | head -1; }
+
+run_once
+file=$(settings_file)
+[ -n "$file" ] || fail "closing the installed program stored no settings in the user's folders"
+[ "$(stat -c %s "$file")" -eq 34 ] || fail "$file is not 34 bytes"
+[ ! -e "$prefix/$bindir/Tarvex.dat" ] || fail "settings were written into the program's folder"
+echo "first run stored its settings in ${file#$home/}"
+
+# Store other entries (type 3, 5 tracks, 1.5 and 0.25 inches, 600 pixels per
+# inch, Incr CCW, negative, no tool tips) and check the next run keeps them.
+/usr/bin/python3 - "$file" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+data[8:34] = struct.pack('<iiffiiBB', 3, 5, 1.5, 0.25, 600, 1, 1, 0)
+open(path, 'wb').write(data)
+PY
+expected=$(od -An -tx1 -j8 "$file")
+run_once
+[ "$(stat -c %s "$file")" -eq 34 ] || fail "$file is not 34 bytes after the second run"
+got=$(od -An -tx1 -j8 "$file")
+[ "$got" = "$expected" ] || fail "the settings were not kept: expected $expected, got $got"
+[ ! -e "$prefix/$bindir/Tarvex.dat" ] || fail "settings were written into the program's folder"
+echo "second run loaded and kept the stored settings: ok"

@@ -1,0 +1,164 @@
+// Printing through a real spooler: a private CUPS scheduler with one cups-pdf
+// queue (tests/cups/private-cups.sh, root only). The wheel printed by the
+// Print command comes out of the spooler as a PDF whose image is W x H,
+// lossless, at (X, Y) of the printable area.
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "OutputFixture.h"
+#include "PrintCheck.h"
+#include "render/PrintGeometry.h"
+#include "render/Reduce.h"
+
+namespace {
+
+const char* const kQueue = "TestPDF";
+QString g_cupsDir;         // the private scheduler's folder; empty when not running
+QString g_whyNotRunning;   // the reason, for the skip message
+
+QString Script() { return QStringLiteral(TARVEX_SOURCE_DIR "/tests/cups/private-cups.sh"); }
+
+bool RunScript(const QString& verb, QString* output) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral("/bin/sh"), {Script(), verb});
+  const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+                  p.exitCode() == 0;
+  if (output) *output = QString::fromLocal8Bit(p.readAll());
+  return ok;
+}
+
+// Starts the private scheduler before the application exists, so that the
+// CUPS client library of the print support sees CUPS_SERVER from the start.
+void StartPrivateCups() {
+  if (geteuid() != 0) {
+    g_whyNotRunning = QStringLiteral("the private CUPS scheduler needs root");
+    return;
+  }
+  if (QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/sbin"}).isEmpty()) {
+    g_whyNotRunning = QStringLiteral("cupsd is not installed (cups-daemon, printer-driver-cups-pdf)");
+    return;
+  }
+  const QString dir = QStringLiteral("/tmp/tarvex-cups-%1").arg(getpid());
+  qputenv("CUPS_PRIV", dir.toLocal8Bit());
+  qputenv("CUPS_QUEUE", kQueue);
+  qputenv("CUPS_SERVER", (dir + QStringLiteral("/run/cups.sock")).toLocal8Bit());
+  QString out;
+  if (!RunScript(QStringLiteral("start"), &out)) {
+    RunScript(QStringLiteral("stop"), nullptr);
+    QDir(dir).removeRecursively();
+    g_whyNotRunning = QStringLiteral("the private CUPS scheduler did not start: ") + out.trimmed();
+    return;
+  }
+  g_cupsDir = dir;
+}
+
+void StopPrivateCups() {
+  if (g_cupsDir.isEmpty()) return;
+  RunScript(QStringLiteral("stop"), nullptr);
+  QDir(g_cupsDir).removeRecursively();
+}
+
+// cups-pdf writes into the printing user's home, $HOME/PDF.
+QString OutputFolder() {
+  const passwd* pw = getpwuid(geteuid());
+  return QDir(pw ? QString::fromLocal8Bit(pw->pw_dir) : QDir::homePath()).filePath("PDF");
+}
+
+QStringList JobFiles() {
+  return QDir(OutputFolder()).entryList({QStringLiteral("*-job_*.pdf")}, QDir::Files);
+}
+
+}  // namespace
+
+class TestCups : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (g_cupsDir.isEmpty()) QSKIP(qPrintable(g_whyNotRunning));
+  }
+  void printsThroughTheSpooler();
+};
+
+void TestCups::printsThroughTheSpooler() {
+  QTemporaryDir scratch;
+  OutputWindow w;
+  w.Enter(1, "2", "2.0", "0.5", "1200", {"10"});
+  w.dialogs.PrinterSetup = [](QPrinter& p) {
+    p.setPrinterName(QString::fromLatin1(kQueue));
+    p.setResolution(600);
+    p.setPageSize(QPageSize(QPageSize::A4));
+    return p.isValid() && p.outputFormat() == QPrinter::NativeFormat;
+  };
+  const QStringList before = JobFiles();
+  w->mnuPrintClick();
+  QVERIFY2(w.dialogs.Errors.isEmpty(), qPrintable(w.dialogs.Errors.join('\n')));
+  QCOMPARE(w.dialogs.Questions.size(), 1);
+  QVERIFY(w.dialogs.Questions.first().startsWith("Attempting to print using 600 pixels/in"));
+
+  // The job is done when cups-pdf has written its file and the queue is empty.
+  QString pdf;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 60000) {
+    for (const QString& name : JobFiles())
+      if (!before.contains(name)) pdf = QDir(OutputFolder()).filePath(name);
+    if (!pdf.isEmpty() && RunTool("lpstat", {"-o", kQueue}).trimmed().isEmpty()) break;
+    QTest::qWait(200);
+  }
+  QVERIFY2(!pdf.isEmpty(), "no PDF came out of the cups-pdf queue within a minute");
+  const auto removeJob = qScopeGuard([&] { QFile::remove(pdf); });
+  QTest::qWait(300);  // cups-pdf closes the file as the job completes
+
+  QPrinter& printer = *w->dlgPrinterSetup;
+  const tarvex::PrintPlacement place = tarvex::ComputePrintPlacement(
+      printer.logicalDpiX(), printer.logicalDpiY(), printer.width(), printer.height(),
+      w->WheelDef.OuterDia);
+  QCOMPARE(place.W, 1200);
+  const auto images = ListPdfImages(pdf);
+  QVERIFY2(images.has_value(), "pdfimages (poppler-utils) is needed");
+  QCOMPARE(images->size(), 1);
+  QCOMPARE(images->first().Width, 1200);
+  QCOMPARE(images->first().Height, 1200);
+  QVERIFY2(images->first().Encoding != "jpeg", "the spooled image was re-encoded lossily");
+
+  tarvex::MonoImage expected;
+  QVERIFY(expected.Resize(1200, 1200));
+  tarvex::StretchBlackWins(*w->WheelBmp, expected);
+  const QImage page = RasterisePage(pdf, 600, scratch.filePath("page.pgm"));
+  QVERIFY2(!page.isNull(), "Ghostscript (gs) is needed");
+  const QRect area(printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint(),
+                   QSize(printer.width(), printer.height()));
+  const auto offset = FindPicture(page, expected,
+                                  area.topLeft() + QPoint(int(place.X), int(place.Y)), area);
+  QVERIFY2(offset.has_value(), "the spooled image is not at (X, Y) within one dot");
+  qInfo("spooled page %s: image at (%lld, %lld) of the printable area, off by (%d, %d)",
+        qPrintable(QFileInfo(pdf).fileName()), place.X, place.Y, offset->x(), offset->y());
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  StartPrivateCups();
+  int rc;
+  {
+    QApplication::setAttribute(Qt::AA_Use96Dpi);
+    QApplication app(argc, argv);
+    TestCups test;
+    rc = QTest::qExec(&test, argc, argv);
+  }
+  StopPrivateCups();
+  return rc;
+}
+
+#include "tst_cups.moc"

@@ -1,0 +1,34 @@
+// Entry texts of the window as the core's parsers take them: UTF-8 bytes
+// with a one-byte decimal separator.
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <string>
+
+namespace tarvex::ui {
+
+// The separator handed to the parsers. A locale whose separator is not
+// ASCII (U+066B, for one) cannot be passed as one byte; its separator is
+// then written as '.' in the text (EntryString) and parsed as '.'.
+inline char ParserSeparator(QChar sep) {
+  return sep.unicode() < 0x80 ? static_cast<char>(sep.unicode()) : '.';
+}
+
+// The box text as UTF-8, the locale's separator in the form ParserSeparator
+// expects. Any other non-ASCII character stays and makes the parse fail.
+inline std::string EntryString(const QString& text, QChar sep) {
+  if (sep.unicode() < 0x80) return text.toStdString();
+  QString t = text;
+  t.replace(sep, QLatin1Char('.'));
+  return t.toStdString();
+}
+
+// A number formatted with ParserSeparator(sep), shown with sep itself.
+inline QString DisplayNumber(const std::string& formatted, QChar sep) {
+  QString t = QString::fromStdString(formatted);
+  if (sep.unicode() >= 0x80) t.replace(QLatin1Char('.'), sep);
+  return t;
+}
+
+}  // namespace tarvex::ui
