@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolTip>
+#include <functional>
 
 #include "TarvexTest.h"
 #include "forms/TRadioGroup.h"
@@ -281,6 +282,36 @@ class TestEvents : public QObject {
         break;
     }
     QVERIFY(!w_->WheelCurrent);
+  }
+
+  // The radio groups raise one Click per real change of the index, from the
+  // code, the mouse or the arrow keys, and none for the same index.
+  void radioGroupClicks() {
+    TRadioGroup* g = w_->rgpWheelType;
+    QSignalSpy clicks(g, &TRadioGroup::Click);
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      int index;
+      int clicks;
+    };
+    const Step steps[] = {
+        {"same index", [&] { g->SetItemIndex(0); }, 0, 0},
+        {"code", [&] { g->SetItemIndex(2); }, 2, 1},
+        {"mouse on another item", [&] { QTest::mouseClick(g->Button(4), Qt::LeftButton, {}, QPoint(8, 8)); }, 4, 2},
+        {"mouse on the selected item", [&] { QTest::mouseClick(g->Button(4), Qt::LeftButton, {}, QPoint(8, 8)); }, 4,
+         2},
+        {"arrow key", [&] { g->Button(4)->setFocus(); QTest::keyClick(g->Button(4), Qt::Key_Down); }, 5, 3},
+        {"none", [&] { g->SetItemIndex(-1); }, -1, 4},
+        {"none again, out of range", [&] { g->SetItemIndex(9); }, -1, 4},
+        {"back to an item", [&] { g->SetItemIndex(1); }, 1, 5},
+    };
+    for (const Step& step : steps) {
+      step.act();
+      QVERIFY2(g->ItemIndex() == step.index, step.what);
+      QVERIFY2(clicks.count() == step.clicks, step.what);
+    }
+    QCOMPARE(g->TabStop(), g->Button(1));
   }
 
   // "Tool Tips" switches every tool tip of the window off and on at once.
