@@ -3,8 +3,10 @@
 // the front; of simultaneous starts exactly one runs; a crash leaves nothing
 // that blocks the next start; the channel takes nothing but the request.
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWindow>
 #include <memory>
 #include <vector>
@@ -132,6 +134,23 @@ class TestSingleInstance : public QObject {
     QVERIFY(GaveWay(second));
     QVERIFY(!w.isMinimized());
     QVERIFY(w.isVisible());
+  }
+
+  // The request is heard while the running instance shows a modal box.
+  void activationDuringModalBox() {
+    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    QVERIFY(instance.Claim());
+    TWindowFixture fixture;
+    TMain& w = fixture.Open();
+    w.show();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tarvex Generator"), QStringLiteral("modal"),
+                    QMessageBox::Ok, &w);
+    connect(&instance, &TSingleInstance::Activate, &w, &TMain::BringToFront);
+    connect(&instance, &TSingleInstance::Activate, &box, [&box] { box.done(1); });
+    QTimer::singleShot(10000, &box, [&box] { box.done(2); });  // in case nothing comes
+    QTimer::singleShot(0, this, [this] { Start(); });
+    QCOMPARE(box.exec(), 1);
+    QVERIFY(GaveWay(processes_.back().get()));
   }
 
   void channelTakesOnlyTheRequest_data() {
