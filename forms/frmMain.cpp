@@ -75,10 +75,14 @@ QFont CourierFont(int pixels) {
   return font;
 }
 
+// The text colour of an enabled control; a disabled one keeps the greyed
+// text of the style.
 void SetTextColour(QWidget* w, const QColor& colour) {
   QPalette palette = w->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, colour);
+    palette.setColor(group, QPalette::Text, colour);
+  }
   w->setPalette(palette);
 }
 
