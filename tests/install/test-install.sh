@@ -53,16 +53,18 @@ if [ "$(id -u)" -eq 0 ]; then
   id nobody >/dev/null 2>&1 || { echo "SKIP: no user nobody to run the installed program as"; exit 77; }
   chmod -R a+rX "$prefix"
   chown -R nobody "$home"
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  as_user=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
 else
   chmod a-w "$prefix/$bindir"
   as_user=()
 fi
 
-display=:$(( 90 + RANDOM % 400 ))
-Xvfb "$display" -ac -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -ac -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do xdotool getdisplaygeometry --display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+display=:$(head -1 "$work/display")
 
 # Runs the installed program, waits for its window, closes it with the
 # File > Exit shortcut (Ctrl+Z) as a user would, and checks it exits with 0.
