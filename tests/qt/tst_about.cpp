@@ -6,13 +6,12 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <QPointer>
-#include <QTemporaryDir>
 
 #include "OutputFixture.h"
 #include "forms/frmAbout.h"
@@ -66,7 +65,7 @@ void TestAbout::layout() {
   QCOMPARE(about.minimumSize(), about.maximumSize());  // fixed
   QCOMPARE(about.windowTitle(), QStringLiteral("About Tarvex Generator..."));
   QVERIFY(!(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                    Qt::WindowContextHelpButtonHint)));
+                                   Qt::WindowContextHelpButtonHint)));
   auto* w = about.findChild<QWidget*>(name);
   QVERIFY(w);
   QCOMPARE(w->geometry(), geometry);
@@ -86,11 +85,10 @@ void TestAbout::textsFitTheirLabels() {
   }
   for (QLabel* label : labels) {
     const int needed = label->fontMetrics().horizontalAdvance(label->text());
-    QVERIFY2(needed <= label->width(),
-             qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
-                            .arg(label->text())
-                            .arg(needed)
-                            .arg(label->width())));
+    QVERIFY2(needed <= label->width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                                                      .arg(label->text())
+                                                      .arg(needed)
+                                                      .arg(label->width())));
   }
 }
 
@@ -190,8 +188,7 @@ void TestAbout::helpOpensTheCompiledHelpFirst_data() {
   QTest::addColumn<bool>("chmOpens");
   QTest::addColumn<QStringList>("tried");
   QTest::newRow("desktop shows the .chm") << true << QStringList{"TarvexHelp.chm"};
-  QTest::newRow("no program for .chm") << false
-                                       << QStringList{"TarvexHelp.chm", "TarvexHelp.html"};
+  QTest::newRow("no program for .chm") << false << QStringList{"TarvexHelp.chm", "TarvexHelp.html"};
 }
 
 void TestAbout::helpOpensTheCompiledHelpFirst() {
