@@ -159,15 +159,19 @@ void TestAbout::closesWithOkAndWithCloseBox() {
 void TestAbout::aboutMenuCreatesANewBoxEachTime() {
   OutputWindow w;
   QList<QPointer<TAbout>> boxes;
+  QList<int> offCentre;
   for (int i = 0; i < 2; ++i) {
     QTimer::singleShot(0, w.main.get(), [&] {
       auto* box = qobject_cast<TAbout*>(QApplication::activeModalWidget());
       boxes << box;
+      if (box) offCentre << (box->geometry().center() - w->geometry().center()).manhattanLength();
       if (box) QTest::mouseClick(box->btnOK, Qt::LeftButton);
     });
     w->mnuAboutClick();  // returns when the box is closed
   }
   QCOMPARE(boxes.size(), 2);
+  QCOMPARE(offCentre.size(), 2);
+  QVERIFY2(offCentre[0] <= 2, "the box is not centred on the main window");
   // Each was a real box owned by the window, and each is gone again.
   QVERIFY(boxes[0].isNull() && boxes[1].isNull());
   QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
