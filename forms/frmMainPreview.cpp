@@ -33,9 +33,9 @@ static void InitSampleResources() {
 
 namespace {
 
-const QColor kErrorBase(255, 0, 0);    // clRed
+const QColor kErrorBase(255, 0, 0);      // clRed
 const QColor kErrorText(255, 255, 255);  // clWhite
-const QColor kClearedText(0, 0, 0);    // clBlack
+const QColor kClearedText(0, 0, 0);      // clBlack
 
 // The preview is drawn at this multiple of the thumbnail's size.
 constexpr int kPreviewScale = 8;

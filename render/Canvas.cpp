@@ -9,6 +9,7 @@ namespace tarvex {
 namespace {
 
 constexpr int64_t kCoordLimit = int64_t{1} << 26;
+constexpr int32_t kAhead = 6;  // rows a flood fill asks the memory for ahead of itself
 
 int64_t ClampCoord(int64_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 int64_t ClampPen(int32_t w) { return std::clamp<int64_t>(w, 1, kCoordLimit); }
@@ -45,13 +46,12 @@ struct FloorStepper {
     qs = FloorDiv(s, k);
     rs = s - qs * k;
   }
-  void Step() {
+  void Step() {  // without a branch: the carry is as good as random
     q += qs;
     r += rs;
-    if (r >= k) {
-      r -= k;
-      ++q;
-    }
+    const int64_t carry = r >= k;
+    r -= carry * k;
+    q += carry;
   }
 };
 
@@ -82,94 +82,49 @@ struct HalfPlane {
 
 }  // namespace
 
-TCanvas::TCanvas(MonoImage& image) : image_(image) {
+TCanvas::TCanvas(MonoImage& image, Batching batching) : image_(image) {
   width_ = image.Width();
   height_ = image.Height();
   stride_ = image.Stride();
+  while ((int64_t{64} << blockShift_) < width_) ++blockShift_;
+  defer_ = batching == Batching::Always ||
+           (batching == Batching::Auto && image.ByteCount() > kDeferAbove);
+  if (defer_) pending_.reserve(kMaxPending);
   Color c;
   const bool uniform = image.UniformColor(&c);
   bits_ = image.Bits();  // forgets the image's own uniform mark: we write now
-  ink_.resize(static_cast<size_t>(height_) * kMaxIntervals);
-  inkCount_.assign(static_cast<size_t>(height_), 0);
   if (uniform) {
     base_ = c;
     clean_ = true;
+    dirty_.assign(static_cast<size_t>(height_), 0);
   } else {  // unknown content: any pixel may differ from the base colour
     base_ = Color::White;
     clean_ = false;
-    for (int32_t y = 0; y < height_ && width_ > 0; ++y) {
-      ink_[static_cast<size_t>(y) * kMaxIntervals] = {0, width_};
-      inkCount_[y] = 1;
-    }
+    dirty_.assign(static_cast<size_t>(height_), width_ > 0 ? BlockMask(0, width_) : 0);
   }
 }
 
 // ---------------------------------------------------------------------------
 // Span bookkeeping.
 
-void TCanvas::MergeClosest(Interval* iv, uint8_t& n) {
-  int best = 0;
-  for (int i = 1; i + 1 < n; ++i)
-    if (iv[i + 1].lo - iv[i].hi < iv[best + 1].lo - iv[best].hi) best = i;
-  iv[best].hi = iv[best + 1].hi;
-  std::copy(iv + best + 2, iv + n, iv + best + 1);
-  --n;
-}
-
-void TCanvas::NoteInk(int32_t y, int32_t x0, int32_t x1) {
-  clean_ = false;
-  Interval* iv = &ink_[static_cast<size_t>(y) * kMaxIntervals];
-  uint8_t& n = inkCount_[y];
-  int i = 0;
-  while (i < n && iv[i].hi < x0) ++i;  // intervals wholly left of the span
-  int j = i;
-  int32_t lo = x0, hi = x1;
-  while (j < n && iv[j].lo <= x1) {  // overlapping or touching
-    lo = std::min(lo, iv[j].lo);
-    hi = std::max(hi, iv[j].hi);
-    ++j;
-  }
-  if (j > i) {  // replace i .. j-1 by one
-    iv[i] = {lo, hi};
-    std::copy(iv + j, iv + n, iv + i + 1);
-    n = static_cast<uint8_t>(n - (j - i - 1));
-    return;
-  }
-  if (n == kMaxIntervals) {  // room for one more: merge the two closest first
-    MergeClosest(iv, n);
-    NoteInk(y, x0, x1);
-    return;
-  }
-  std::copy_backward(iv + i, iv + n, iv + n + 1);
-  iv[i] = {lo, hi};
-  ++n;
-}
-
 void TCanvas::PaintBase(int32_t y, int32_t x0, int32_t x1) {
-  Interval* iv = &ink_[static_cast<size_t>(y) * kMaxIntervals];
-  uint8_t& n = inkCount_[y];
+  uint64_t& d = dirty_[y];
+  uint64_t m = d & BlockMask(x0, x1);
   uint8_t* row = RowPtr(y);
-  int i = 0;
-  while (i < n && iv[i].hi <= x0) ++i;
-  while (i < n && iv[i].lo < x1) {
-    const int32_t a = std::max(iv[i].lo, x0), b = std::min(iv[i].hi, x1);
-    spans::Fill(row, a, b, base_);
-    if (iv[i].lo >= x0 && iv[i].hi <= x1) {  // wholly painted: drop it
-      std::copy(iv + i + 1, iv + n, iv + i);
-      --n;
-      continue;
-    }
-    if (iv[i].lo < x0 && iv[i].hi > x1) {  // split in two
-      if (n == kMaxIntervals) return;  // keep it whole: still covers the ink
-      std::copy_backward(iv + i + 1, iv + n, iv + n + 1);
-      iv[i + 1] = {x1, iv[i].hi};
-      iv[i].hi = x0;
-      ++n;
-      return;
-    }
-    if (iv[i].lo < x0) iv[i].hi = x0; else iv[i].lo = x1;
-    ++i;
+  while (m) {  // each run of marked blocks
+    const int b0 = __builtin_ctzll(m);
+    const uint64_t from = m >> b0;
+    const int len = ~from ? __builtin_ctzll(~from) : 64 - b0;
+    const int b1 = b0 + len;  // blocks b0 .. b1-1
+    m &= b1 >= 64 ? 0 : ~uint64_t{0} << b1;
+    const int64_t lo = int64_t{b0} << blockShift_, hi = int64_t{b1} << blockShift_;
+    spans::Fill(row, static_cast<int32_t>(std::max<int64_t>(lo, x0)),
+                static_cast<int32_t>(std::min<int64_t>(hi, x1)), base_);
   }
+  // Blocks wholly painted are plain again.
+  const int32_t first = (x0 + (1 << blockShift_) - 1) >> blockShift_;  // first whole block
+  const int32_t end = x1 == width_ ? ((x1 - 1) >> blockShift_) + 1 : x1 >> blockShift_;
+  if (first < end) d &= ~(BlockMask(first << blockShift_, end << blockShift_));
 }
 
 void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
@@ -177,12 +132,52 @@ void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   x0 = std::max(x0, 0);
   x1 = std::min(x1, width_);
   if (x1 <= x0) return;
+  if (!defer_) {
+    ApplySpan(y, x0, x1, c);
+    return;
+  }
+  if (pending_.size() >= kMaxPending) Flush();
+  pending_.push_back({y, x0, x1, c});
+}
+
+void TCanvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   if (c == base_) {
     PaintBase(y, x0, x1);
   } else {
     spans::Fill(RowPtr(y), x0, x1, c);
     NoteInk(y, x0, x1);
   }
+}
+
+// Sorts the pending spans by row, keeping their order within a row (the
+// only order that matters: rows do not affect one another), and lays them
+// on row after row in memory order.
+void TCanvas::Flush() {
+  if (pending_.empty()) return;
+  if (pending_.size() < 64) {  // not worth sorting
+    for (const Pending& p : pending_) ApplySpan(p.y, p.x0, p.x1, p.c);
+    pending_.clear();
+    return;
+  }
+  rowStart_.assign(static_cast<size_t>(height_) + 1, 0);
+  for (const Pending& p : pending_) ++rowStart_[height_ - p.y];  // bottom row first
+  for (int32_t i = 0; i < height_; ++i) rowStart_[i + 1] += rowStart_[i];
+  sorted_.resize(pending_.size());
+  for (const Pending& p : pending_) sorted_[rowStart_[height_ - 1 - p.y]++] = p;
+  // The spans of a row lie far apart in memory, each on a line of its own:
+  // ask for the lines well before they are written, so that the misses
+  // overlap instead of following one another.
+  constexpr size_t kLead = 24;
+  const size_t n = sorted_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kLead < n) {
+      const Pending& q = sorted_[i + kLead];
+      __builtin_prefetch(RowPtr(q.y) + (q.x0 >> 3), 1);
+    }
+    const Pending& p = sorted_[i];
+    ApplySpan(p.y, p.x0, p.x1, p.c);
+  }
+  pending_.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -195,13 +190,14 @@ void TCanvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   y1 = std::min(y1, height_);
   if (x1 <= x0 || y1 <= y0) return;
   if (x0 == 0 && y0 == 0 && x1 == width_ && y1 == height_) {
+    pending_.clear();  // all painted over
     if (!(clean_ && base_ == brushColor_)) {
       image_.Fill(brushColor_);
       bits_ = image_.Bits();
     }
     base_ = brushColor_;
     clean_ = true;
-    std::fill(inkCount_.begin(), inkCount_.end(), 0);
+    std::fill(dirty_.begin(), dirty_.end(), 0);
     return;
   }
   for (int32_t y = y0; y < y1; ++y) PaintSpan(y, x0, x1, brushColor_);
@@ -290,8 +286,8 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
       lo = std::min(lo, cx - k);
       hi = std::max(hi, cx + k);
     };
-    cap(ax, ay);
-    cap(bx, by);
+    if (yy - ay <= half) cap(ax, ay);
+    if (by - yy <= half) cap(bx, by);
     if (len2 > 0) {
       int64_t ulo = INT64_MIN, uhi = INT64_MAX;
       bool ok = true;
@@ -316,33 +312,49 @@ void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
   // In a two-colour image the pixels not of the border colour all have the
   // other colour; a brush of that colour changes none of them.
   if (brushColor_ != border) return;
+  Flush();
   const Color open = Inverse(border);
   if (spans::Get(RowPtr(y), x) != open) return;
+  const int32_t rowBytes = static_cast<int32_t>(stride_);
   stack_.clear();
-  stack_.push_back(x);
-  stack_.push_back(y);
-  while (!stack_.empty()) {
-    const int32_t sy = stack_.back();
-    stack_.pop_back();
-    const int32_t sx = stack_.back();
-    stack_.pop_back();
-    uint8_t* row = RowPtr(sy);
-    if (spans::Get(row, sx) != open) continue;  // filled since it was pushed
-    const int32_t xl = spans::FindPrev(row, sx, 0, border) + 1;
-    const int32_t xr = spans::FindNext(row, sx, width_, border);
-    PaintSpan(sy, xl, xr, border);
-    for (int32_t ny = sy - 1; ny <= sy + 1; ny += 2) {
-      if (ny < 0 || ny >= height_) continue;
-      const uint8_t* nrow = RowPtr(ny);
-      int32_t p = xl;
-      while (p < xr) {  // one seed per run of open pixels above or below
-        p = spans::FindNext(nrow, p, xr, open);
-        if (p >= xr) break;
-        stack_.push_back(p);
-        stack_.push_back(ny);
-        p = spans::FindNext(nrow, p, xr, border);
-      }
+  stack_.push_back({x, y, 0, 0, 0});
+  // One seed per run of open pixels of row ny within a .. b-1.
+  auto seedRuns = [&](int32_t ny, int32_t a, int32_t b, int32_t dir, int32_t xl, int32_t xr) {
+    if (ny < 0 || ny >= height_) return;
+    const uint8_t* nrow = RowPtr(ny);
+    while (a < b) {
+      a = spans::FindNext(nrow, rowBytes, a, b, open);
+      if (a >= b) break;
+      stack_.push_back({a, ny, dir, xl, xr});
+      a = spans::FindNext(nrow, rowBytes, a, b, border);
     }
+  };
+  while (!stack_.empty()) {
+    const Seed s = stack_.back();
+    stack_.pop_back();
+    uint8_t* row = RowPtr(s.y);
+    if (spans::Get(row, s.x) != open) continue;  // filled since it was pushed
+    const int32_t xl = spans::FindPrev(row, rowBytes, s.x, 0, border) + 1;
+    const int32_t xr = spans::FindNext(row, rowBytes, s.x, width_, border);
+    ApplySpan(s.y, xl, xr, border);
+    if (s.dir == 0) {
+      seedRuns(s.y - 1, xl, xr, -1, xl, xr);
+      seedRuns(s.y + 1, xl, xr, +1, xl, xr);
+      continue;
+    }
+    // Back towards the row we came from: only beyond the span filled there.
+    seedRuns(s.y - s.dir, xl, std::min(xr, s.pl), -s.dir, xl, xr);
+    seedRuns(s.y - s.dir, std::max(xl, s.pr), xr, -s.dir, xl, xr);
+    // Onwards last, so that it is taken next; the row after it will be wanted
+    // soon, so ask for it now (a cell is filled row after row, each row far
+    // from the last in memory).
+    const int32_t far = s.y + kAhead * s.dir;
+    if (far >= 0 && far < height_) {
+      const uint8_t* p = RowPtr(far);
+      for (int32_t b = xl >> 3; b <= (xr - 1) >> 3; b += 64) __builtin_prefetch(p + b);
+      __builtin_prefetch(p + ((xr - 1) >> 3));
+    }
+    seedRuns(s.y + s.dir, xl, xr, s.dir, xl, xr);
   }
 }
 

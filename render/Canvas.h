@@ -18,10 +18,11 @@
 // +-2^26 and pen widths to 2^26, far past any image this tool makes.
 //
 // The surface assumes nobody else writes the image while it lives: it keeps,
-// per row, a few intervals outside of which every pixel is known to have the
-// colour of the last whole-image FillRect, so that painting that colour over
-// a large area touches only what can differ (the paper-coloured interiors of
-// nested circles would otherwise rewrite the image many times over).
+// per row, a mask of the blocks of pixels (at most 64 a row) that may differ
+// from the colour of the last whole-image FillRect, so that painting that
+// colour over a large area touches only what can differ (the paper-coloured
+// interiors of nested circles would otherwise rewrite the image many times
+// over). The results are the same as painting every pixel.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,19 @@ namespace tarvex {
 
 class TCanvas {
  public:
-  explicit TCanvas(MonoImage& image);
+  // Whether line work is collected and laid on row by row (see Flush): by
+  // default only for images too large for the caches.
+  enum class Batching { Auto, Never, Always };
+  explicit TCanvas(MonoImage& image, Batching batching = Batching::Auto);
+  ~TCanvas() { Flush(); }
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  // Line work is collected and laid onto the image row by row, so that each
+  // row is visited once while it is in the cache instead of once per stroke
+  // that crosses it. The image shows every operation after Flush(), before
+  // each FloodFill, and when the canvas is destroyed.
+  void Flush();
 
   void SetPen(int32_t width, Color color) { penWidth_ = width; penColor_ = color; }
   void SetBrush(Color color) { brushColor_ = color; }
@@ -65,31 +78,53 @@ class TCanvas {
   void FloodFill(int32_t x, int32_t y, Color border);
 
  private:
-  struct Interval {
-    int32_t lo, hi;  // pixels lo .. hi-1
-  };
-  static constexpr int kMaxIntervals = 16;  // per row; more are merged
-
   uint8_t* RowPtr(int32_t y) const {
     return bits_ + static_cast<size_t>(height_ - 1 - y) * stride_;
   }
-  // Pixels x0 .. x1-1 of row y take colour c (clipped).
+  // Pixels x0 .. x1-1 of row y take colour c (clipped), at the next Flush.
   void PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c);
-  void NoteInk(int32_t y, int32_t x0, int32_t x1);
+  // The same at once (within the image).
+  void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c);
+  // Pixels x0 .. x1-1 of row y (within the image) may now differ from base_.
+  void NoteInk(int32_t y, int32_t x0, int32_t x1) {
+    dirty_[y] |= BlockMask(x0, x1);
+    clean_ = false;
+  }
+  uint64_t BlockMask(int32_t x0, int32_t x1) const {  // blocks of pixels x0 .. x1-1
+    const int b0 = x0 >> blockShift_, b1 = (x1 - 1) >> blockShift_;
+    return (~uint64_t{0} >> (63 - b1)) & (~uint64_t{0} << b0);
+  }
   void PaintBase(int32_t y, int32_t x0, int32_t x1);
-  void MergeClosest(Interval* iv, uint8_t& n);
 
   MonoImage& image_;
   uint8_t* bits_ = nullptr;
   int32_t width_ = 0, height_ = 0;
   size_t stride_ = 0;  // [in bytes]
 
-  // Outside the intervals of row y every pixel has colour base_.
+  // Outside the blocks marked in dirty_[y] every pixel of row y has colour
+  // base_. Block b of a row holds pixels b << blockShift_ up to the next.
   Color base_ = Color::White;
-  bool clean_ = false;  // no row has an interval: the image is all base_
-  std::vector<Interval> ink_;     // kMaxIntervals per row, sorted, disjoint
-  std::vector<uint8_t> inkCount_;  // intervals in use, per row
-  std::vector<int32_t> stack_;     // flood-fill seeds, x and y pairs
+  bool clean_ = false;  // no block is marked: the image is all base_
+  int blockShift_ = 6;
+  std::vector<uint64_t> dirty_;  // per row
+
+  struct Seed {
+    int32_t x, y;
+    int32_t dir;     // the row this seed came from is y - dir (0: the first seed)
+    int32_t pl, pr;  // the span filled there: pixels pl .. pr-1
+  };
+  std::vector<Seed> stack_;  // flood-fill seeds
+
+  struct Pending {
+    int32_t y, x0, x1;
+    Color c;
+  };
+  static constexpr size_t kMaxPending = size_t{1} << 17;  // 2 MB, twice over while sorting
+  // An image that fits the caches is drawn at once: sorting would only cost.
+  static constexpr size_t kDeferAbove = size_t{2} << 20;  // [in bytes]
+  bool defer_ = false;
+  std::vector<Pending> pending_, sorted_;
+  std::vector<int32_t> rowStart_;  // per row, for sorting the pending spans
 
   int32_t penWidth_ = 1;
   Color penColor_ = Color::Black;

@@ -1,9 +1,30 @@
 #include "render/MonoImage.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace tarvex {
+namespace {
+
+// Large images go on 2 MB-aligned memory that the kernel may back with huge
+// pages: drawing walks the rows of a cell one after the other, each row on a
+// page of its own with 4 KB pages, and the page-table walks dominated.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+uint8_t* AllocateBits(size_t bytes) {
+  if (bytes < 2 * kHugePage) return static_cast<uint8_t*>(std::malloc(bytes));
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = nullptr;
+  if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;
+  madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without it the image still works
+  return static_cast<uint8_t*>(p);
+}
+
+}  // namespace
+
+void MonoImage::FreeBits::operator()(uint8_t* p) const { std::free(p); }
 
 bool MonoImage::Resize(int width, int height) {
   if (width < 0 || height < 0) {
@@ -17,7 +38,7 @@ bool MonoImage::Resize(int width, int height) {
   if (bytes > capacity_) {
     bits_.reset();
     capacity_ = 0;
-    bits_.reset(new (std::nothrow) uint8_t[bytes]);
+    bits_.reset(AllocateBits(bytes));
     if (!bits_) {
       width_ = height_ = 0;
       stride_ = 0;

@@ -74,7 +74,10 @@ class MonoImage {
   int height_ = 0;
   size_t stride_ = 0;
   size_t capacity_ = 0;
-  std::unique_ptr<uint8_t[]> bits_;
+  struct FreeBits {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], FreeBits> bits_;
   static constexpr uint8_t kNotUniform = 0xFF;
   uint8_t uniform_ = kNotUniform;  // a Color, or kNotUniform
 };

@@ -40,7 +40,7 @@ bool AllWhite(const uint8_t* row, int32_t nbytes, int32_t first, int32_t last) {
     const uint64_t w = spans::LoadBE(row, first >> 3, nbytes) << (first & 7);
     return (~w >> (64 - len)) == 0;
   }
-  return spans::FindNext(row, first, last, Color::Black) == last;
+  return spans::FindNext(row, nbytes, first, last, Color::Black) == last;
 }
 
 }  // namespace

@@ -28,7 +28,12 @@ inline void Fill(uint8_t* row, int32_t x0, int32_t x1, Color c) {
     return;
   }
   put(b0, m0);
-  if (b1 - b0 > 1) std::memset(row + b0 + 1, white ? 0xFF : 0x00, static_cast<size_t>(b1 - b0 - 1));
+  const uint8_t v = white ? 0xFF : 0x00;
+  if (b1 - b0 > 32) {
+    std::memset(row + b0 + 1, v, static_cast<size_t>(b1 - b0 - 1));
+  } else {  // short spans, the common case of a flood fill: no call
+    for (int32_t b = b0 + 1; b < b1; ++b) row[b] = v;
+  }
   put(b1, m1);
 }
 
@@ -45,11 +50,12 @@ inline uint64_t LoadBE(const uint8_t* row, int32_t b, int32_t nbytes) {
 }
 
 // The first x in [x, end) whose pixel has colour c, or end when there is
-// none. 0 <= x, end <= width.
-inline int32_t FindNext(const uint8_t* row, int32_t x, int32_t end, Color c) {
+// none. 0 <= x, end <= width; rowBytes is the length of the row's storage
+// (whole words may be read up to there, never past it).
+inline int32_t FindNext(const uint8_t* row, int32_t rowBytes, int32_t x, int32_t end, Color c) {
   if (x >= end) return end;
   const uint64_t flip = c == Color::White ? 0 : ~uint64_t{0};  // wanted pixels become 1 bits
-  const int32_t nbytes = (end + 7) >> 3;
+  const int32_t nbytes = rowBytes;
   while (x < end) {
     const int32_t b = x >> 3;
     uint64_t w = (LoadBE(row, b, nbytes) ^ flip) & (~uint64_t{0} >> (x - 8 * b));
@@ -63,11 +69,11 @@ inline int32_t FindNext(const uint8_t* row, int32_t x, int32_t end, Color c) {
 }
 
 // The last x in [begin, x] whose pixel has colour c, or begin - 1 when there
-// is none. 0 <= begin, x < width.
-inline int32_t FindPrev(const uint8_t* row, int32_t x, int32_t begin, Color c) {
+// is none. 0 <= begin, x < width; rowBytes as for FindNext.
+inline int32_t FindPrev(const uint8_t* row, int32_t rowBytes, int32_t x, int32_t begin, Color c) {
   if (x < begin) return begin - 1;
   const uint64_t flip = c == Color::White ? 0 : ~uint64_t{0};
-  const int32_t nbytes = (x >> 3) + 1;
+  const int32_t nbytes = rowBytes;
   while (x >= begin) {
     const int32_t sb = (x >> 3) >= 7 ? (x >> 3) - 7 : 0;  // window of 64 pixels ending at x
     const int32_t k = x - 8 * sb;                            // 0..63

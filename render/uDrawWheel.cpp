@@ -14,7 +14,7 @@ constexpr long double kPi = 3.141592653589793238462643383279502884L;
 // 32-bit range (only from a definition the entry rules refuse) give 0
 // rather than undefined behaviour.
 int32_t RoundToInt(long double v) {
-  const long double r = std::nearbyint(v);
+  const long double r = std::rint(v);  // the default mode: nearest, ties to even
   if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return 0;
   return static_cast<int32_t>(r);
 }
@@ -50,8 +50,10 @@ double TDrawWheel::DegToRad(double Angle) {
 
 void TDrawWheel::PolarToXY(TPolarPoint& P) const {
   const long double a = DegToRad(P.Angle);
-  P.X = CenterX + RoundToInt(std::cos(a) * P.Radius);
-  P.Y = CenterY - RoundToInt(std::sin(a) * P.Radius);
+  long double s, c;
+  sincosl(a, &s, &c);
+  P.X = CenterX + RoundToInt(c * P.Radius);
+  P.Y = CenterY - RoundToInt(s * P.Radius);
 }
 
 void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {

@@ -1,14 +1,14 @@
 #include "wheel/Formats.h"
 
 #include <cmath>
-#include <cstdio>
-#include <vector>
+#include <charconv>
+#include <system_error>
 
 namespace tarvex {
 
 namespace {
 
-// Fractional digits printed before rounding by hand. printf gives the
+// Fractional digits written before rounding by hand. to_chars gives the
 // decimal digits of the exact binary value, correctly rounded at this
 // place; a long double that is not exactly halfway at the third decimal
 // lies at least 2^-74 away from it, so 80 digits cannot turn a near-tie into
@@ -23,13 +23,17 @@ std::string FormatFixed(long double v, int minDecimals, int maxDecimals, char se
   const bool negative = std::signbit(v);
   const long double a = std::fabs(v);
 
-  const int len = std::snprintf(nullptr, 0, "%.*Lf", kExactDigits, a);
-  if (len <= 0) return "NAN";
-  std::vector<char> buf(static_cast<size_t>(len) + 1);
-  std::snprintf(buf.data(), buf.size(), "%.*Lf", kExactDigits, a);
-  std::string digits(buf.data(), static_cast<size_t>(len));
+  // to_chars, unlike printf, ignores the C locale, which a Qt program sets
+  // from the environment (a comma there would break the parsing below).
+  // The largest long double has 4933 whole digits.
+  std::string digits(4933 + 1 + kExactDigits + 16, '\0');
+  const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), a,
+                                       std::chars_format::fixed, kExactDigits);
+  if (ec != std::errc()) return "NAN";
+  digits.resize(static_cast<size_t>(end - digits.data()));
 
   const size_t point = digits.find('.');
+  if (point == std::string::npos) return "NAN";
   std::string whole = digits.substr(0, point);
   std::string frac = digits.substr(point + 1, static_cast<size_t>(maxDecimals));
   const bool roundUp = digits[point + 1 + static_cast<size_t>(maxDecimals)] >= '5';

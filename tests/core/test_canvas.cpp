@@ -126,14 +126,17 @@ TEST(Canvas, MatchesPerPixelReferenceOnRandomSequences) {
           slow.SetPixel(x, y, c);
         }
     }
-    TCanvas cv(fast);
+    // Half the cases collect the line work and lay it on row by row.
+    TCanvas cv(fast, seed % 2 ? TCanvas::Batching::Always : TCanvas::Batching::Never);
     std::string trail;
     const int steps = seed % 4 == 0 ? 60 : 12;  // long runs crowd the per-row bookkeeping
     for (int step = 0; step < steps; ++step) {
       const Op op = RandomOp(rng, w, h);
       trail += "  " + op.Code() + ",\n";
       Apply(cv, op);
+      if (step % 3 != 1) cv.Flush();  // now and then several operations at once
       ApplyReference(slow, op);
+      if (step % 3 == 1) continue;
       ASSERT_TRUE(SameBits(fast, slow)) << "seed " << seed << " " << w << "x" << h << ":\n"
                                         << trail << "fast:\n" << Picture(fast) << "reference:\n"
                                         << Picture(slow);
@@ -157,6 +160,8 @@ TEST(Canvas, SwappedColoursGiveTheInversePicture) {
       op.brush = tarvex::Inverse(op.brush);
       Apply(b, op);
     }
+    a.Flush();
+    b.Flush();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         ASSERT_NE(normal.Pixel(x, y), inverse.Pixel(x, y)) << "seed " << seed << " at " << x << "," << y;
@@ -184,6 +189,7 @@ TEST(Canvas, CircleOutlineFollowsTheDistanceRule) {
     cv.SetPen(1, Color::Black);
     cv.SetBrush(Color::White);
     if (wrongWayRound) cv.Ellipse(9, 9, 1, 1); else cv.Ellipse(1, 1, 9, 9);
+    cv.Flush();
     EXPECT_EQ(Picture(img), ring) << "wrong way round: " << wrongWayRound;
   }
 }
@@ -194,6 +200,7 @@ TEST(Canvas, ThickStrokeHasRoundEnds) {
   cv.SetPen(5, Color::Black);  // every pixel within 2.5 of the segment
   cv.MoveTo(3, 3);
   cv.LineTo(7, 3);
+  cv.Flush();
   EXPECT_EQ(Picture(img),
             "...........\n"
             "..#######..\n"
@@ -234,6 +241,7 @@ TEST(Canvas, FloodFillEdgeCases) {
   cv.LineTo(10, 2);
   cv.FloodFill(10, 1, Color::Black);  // seed of the border colour: nothing
   cv.FloodFill(3, 1, Color::Black);   // fills the left part only
+  cv.Flush();
   EXPECT_EQ(Picture(img),
             "###########.........\n"
             "###########.........\n"
@@ -281,5 +289,6 @@ TEST(Canvas, ExtremeArgumentsAreSafe) {
   cv.SetPen(3, Color::Black);
   cv.Ellipse(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
   cv.FillRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  cv.Flush();
   EXPECT_EQ(img.Row(0)[4] & 0x7F, 0);  // pad bits stay zero
 }

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
 #include "wheel/Formats.h"
+#include "wheel/NumParse.h"
 
 using namespace tarvex;
 
@@ -76,6 +83,47 @@ TEST(BMPSizeText, Estimates) {
       {1000000, 1000.0f, '.', "125000000000.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(BMPSizeText(c.ppi, c.dia, c.sep), c.text) << c.ppi << " " << c.dia;
+}
+
+// A Qt program takes the C library's numeric locale from the environment;
+// the formats and parsers must not follow it. The test builds a locale whose
+// decimal point is a comma (LC_NUMERIC only, a few milliseconds).
+TEST(NumberTexts, IgnoreTheCLibraryLocale) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tarvex-locale-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream src(dir / "comma.src");
+    src << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+  }
+  const std::string cmd = "localedef -c -i '" + (dir / "comma.src").string() + "' -f ANSI_X3.4-1968 '" +
+                          (dir / "xx_COMMA").string() + "' >/dev/null 2>&1";
+  (void)std::system(cmd.c_str());
+  const char* oldLocPath = std::getenv("LOCPATH");
+  const std::string saved = oldLocPath ? oldLocPath : "";
+  setenv("LOCPATH", dir.c_str(), 1);
+  const bool haveLocale = std::setlocale(LC_NUMERIC, "xx_COMMA") != nullptr;
+  if (haveLocale) {
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+    EXPECT_STREQ(probe, "2,5");  // the locale is in force
+    EXPECT_EQ(FormatDiameter(2.0f, '.'), "2.0");
+    EXPECT_EQ(FormatDiameter(0.1234f, '.'), "0.123");
+    EXPECT_EQ(BMPSizeText(12000, 2.4f, '.'), "103.7");
+    EXPECT_EQ(BMPSizeText(12000, 2.4f, ','), "103,7");
+    float value = 0;
+    EXPECT_TRUE(ParseDecimal("2.5", '.', value));
+    EXPECT_EQ(value, 2.5f);
+    EXPECT_FALSE(ParseDecimal("2.5", ',', value));
+    std::setlocale(LC_NUMERIC, "C");
+  }
+  if (oldLocPath)
+    setenv("LOCPATH", saved.c_str(), 1);
+  else
+    unsetenv("LOCPATH");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (!haveLocale) GTEST_SKIP() << "localedef could not build a comma locale";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // for the sequences of the save and print commands, and the size estimate.
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "WindowFixture.h"
 
 namespace {
@@ -35,6 +38,7 @@ class TestFlags : public QObject {
   void unparsableDiameterKeepsTheImage();
   void failedValidationChangesNoFlag();
   void imageSideZero();
+  void imageWithoutMemoryIsReported();
   void estimate_data();
   void estimate();
   void estimateWithCommaLocale();
@@ -153,6 +157,40 @@ void TestFlags::imageSideZero() {
   QVERIFY(w->WheelAllocated && w->WheelCurrent);
   QCOMPARE(w->WheelBmp->Width(), 0);
   QVERIFY(w.dialogs.Errors.isEmpty());
+}
+
+// The largest image (28800 x 28800, 104 MB) with too little address space
+// left: the error box reports it, the image stays allocated but not current,
+// the hourglass is gone and a later generation works again.
+void TestFlags::imageWithoutMemoryIsReported() {
+  TestWindow w;
+  w.Enter(0, "1", "2.4", "0.5", "12000", {"4"});
+  rlimit before{};
+  QVERIFY(getrlimit(RLIMIT_AS, &before) == 0);
+  long pages = 0;
+  {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    pages = statm.readLine().split(' ').value(0).toLong();
+  }
+  QVERIFY(pages > 0);
+  rlimit tight = before;
+  tight.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (32u << 20);
+  QVERIFY(setrlimit(RLIMIT_AS, &tight) == 0);
+  const bool drawn = w->mnuGenerateWheelClick();
+  setrlimit(RLIMIT_AS, &before);
+
+  QVERIFY(!drawn);
+  QCOMPARE(w.dialogs.Errors.size(), 1);
+  QVERIFY(w.dialogs.Errors.first().contains(QStringLiteral("28800 x 28800")));
+  QVERIFY(w->WheelAllocated);
+  QVERIFY(!w->WheelCurrent);
+  QCOMPARE(w->GenerationCount, 0);
+  QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+  w->edPixInBox->setText("100");  // releases the empty image
+  QVERIFY(w->mnuGenerateWheelClick());
+  QCOMPARE(w->WheelBmp->Width(), 240);
 }
 
 void TestFlags::estimate_data() {

@@ -2,6 +2,8 @@
 // shown.
 #include <QtTest>
 
+#include <QPushButton>
+
 #include <cmath>
 
 #include "WindowFixture.h"
@@ -36,6 +38,7 @@ class TestPreview : public QObject {
   void embeddedSamplesAreTheCommittedFiles();
   void typeOutsideTheTableShowsNothing();
   void startUpPicture();
+  void buttonAndCtrlWPreview();
 };
 
 void TestPreview::fourCellPreview() {
@@ -194,6 +197,26 @@ void TestPreview::startUpPicture() {
   QVERIFY(dialogs.Messages.isEmpty());
   QVERIFY(!main.WheelAllocated && !main.WheelCurrent);
   QCOMPARE(main.edBMPSizeBox->text(), QStringLiteral("0.7"));  // the rest of start-up ran
+}
+
+void TestPreview::buttonAndCtrlWPreview() {
+  TestWindow w;
+  QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+  EnterFourCells(w);
+  const QImage sample = w->imgThumb->Picture().copy();
+  QTest::mouseClick(w->btnValidate, Qt::LeftButton);
+  const QImage preview = w->imgThumb->Picture().copy();
+  QVERIFY(preview != sample);
+  QVERIFY(Black(preview, 40, 40));
+
+  w->rgpWheelType->SetItemIndex(4);  // back to a sample picture
+  w->edNumTracksBox->setText("3");
+  QCOMPARE(w->imgThumb->Picture(), QImage(":/samples/GRA.bmp").convertToFormat(QImage::Format_RGB32));
+  w->activateWindow();
+  w->edODBox->setFocus();
+  QTest::keyClick(w->edODBox, Qt::Key_W, Qt::ControlModifier);
+  QVERIFY(White(w->imgThumb->Picture(), 143, 0));  // a preview: no cyan
+  QCOMPARE(w->edODBox->text(), QStringLiteral("2.0"));
 }
 
 TARVEX_QT_TEST_MAIN(TestPreview)

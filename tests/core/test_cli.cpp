@@ -1,0 +1,255 @@
+// The headless renderer as a whole process: exit statuses, stderr texts and
+// the files it writes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/tarvex-cli-XXXXXX";
+    const char* d = mkdtemp(pattern);
+    path_ = d ? d : "/tmp";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
+  }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+RunResult RunRender(const std::vector<std::string>& args, const TempDir& dir) {
+  const std::string outPath = dir.File("stdout.txt"), errPath = dir.File("stderr.txt");
+  RunResult r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    std::string exe = TARVEX_RENDER_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadAll(outPath);
+  r.err = ReadAll(errPath);
+  return r;
+}
+
+const std::string kTry = "\nTry 'tarvex-render --help'.\n";
+
+struct CliCase {
+  const char* name;
+  std::vector<std::string> args;  // "OUT" stands for the output file
+  int status;
+  std::string err;
+};
+
+TEST(TarvexRender, ExitStatusAndReport) {
+  TempDir dir;
+  const std::string out = dir.File("wheel.bmp");
+  const CliCase cases[] = {
+      // Usage errors.
+      {"NoOutput", {"-r", "4"}, 1, "tarvex-render: no output file given (-o FILE)" + kTry},
+      {"UnknownOption", {"--bogus", "-o", "OUT"}, 1, "tarvex-render: unknown option '--bogus'" + kTry},
+      {"StrayArgument", {"wheel.bmp"}, 1, "tarvex-render: unexpected argument 'wheel.bmp'" + kTry},
+      {"MissingValue", {"-o", "OUT", "--od"}, 1, "tarvex-render: option '--od' needs a value" + kTry},
+      {"MissingOutput", {"-o"}, 1, "tarvex-render: option '-o' needs a value" + kTry},
+      {"FlagWithValue", {"--ccw=1", "-o", "OUT"}, 1,
+       "tarvex-render: option '--ccw' takes no value" + kTry},
+      {"BadType", {"-t", "XYZ", "-o", "OUT"}, 1,
+       "tarvex-render: bad wheel type 'XYZ' (0..6 or UNC IDX TWO TWI GRA BIN CUS)" + kTry},
+      {"TypeSeven", {"-t", "7", "-o", "OUT"}, 1,
+       "tarvex-render: bad wheel type '7' (0..6 or UNC IDX TWO TWI GRA BIN CUS)" + kTry},
+      {"NoCodeZero", {"--no-code", "0", "-o", "OUT"}, 1,
+       "tarvex-render: --no-code takes a track row from 1 to 8, not '0'" + kTry},
+      {"NoCodeNine", {"--no-code", "9", "-o", "OUT"}, 1,
+       "tarvex-render: --no-code takes a track row from 1 to 8, not '9'" + kTry},
+      {"NineRows", {"-r", "1", "-r", "1", "-r", "1", "-r", "1", "-r", "1", "-r", "1", "-r", "1",
+                    "-r", "1", "-r", "1", "-o", "OUT"}, 1,
+       "tarvex-render: more than 8 track rows given" + kTry},
+      // Rows the window does not offer.
+      {"NoCodeOnRowOne", {"-n", "2", "-r", "4", "-r", "4", "--no-code", "1", "-o", "OUT"}, 1,
+       "tarvex-render: track row 1 of a \"Unencoded\" wheel cannot be marked \"No Code\"" + kTry},
+      {"NoCodeOnBlankRow", {"-t", "TWO", "-n", "3", "-r", "4", "--no-code", "3", "-o", "OUT"}, 1,
+       "tarvex-render: track row 3 of a \"Two Track Quadrature\" wheel cannot be marked \"No Code\"" +
+           kTry},
+      {"NoCodeBeyondCount", {"-n", "2", "-r", "4", "--no-code", "3", "-o", "OUT"}, 1,
+       "tarvex-render: --no-code for track row 3, but the wheel has only 2 track rows" + kTry},
+      {"RowBeyondCount", {"-r", "4", "-r", "4", "-o", "OUT"}, 1,
+       "tarvex-render: -r for track row 2, but the wheel has only 1 track row" + kTry},
+      {"RowTwoOfQuad", {"-t", "two", "-r", "4", "-r", "5", "-o", "OUT"}, 1,
+       "tarvex-render: track row 2 of a \"Two Track Quadrature\" wheel takes no entry (-r)" + kTry},
+      {"RowOfGray", {"-t", "GRA", "-n", "3", "-r", "8", "-o", "OUT"}, 1,
+       "tarvex-render: track row 1 of a \"Absolute Postion Gray Code\" wheel takes no entry (-r)" +
+           kTry},
+      // Invalid entries: the window's report.
+      {"OuterPointOne", {"--od", "0.1", "-r", "4", "-o", "OUT"}, 2, "outer diameter:  > 0.1\n"},
+      {"OuterComma", {"--od", "2,0", "-r", "4", "-o", "OUT"}, 2, "outer diameter:  > 0.1\n"},
+      {"OuterHuge", {"--od=1e39", "-r", "4", "-o", "OUT"}, 2, "outer diameter:  > 0.1\n"},
+      {"InnerEmpty", {"--id", "", "-r", "4", "-o", "OUT"}, 2, "inner diameter:  > 0.1\n"},
+      {"EqualDiameters", {"--od", "2", "--id", "2", "-o", "OUT"}, 2, "OD must be greater than ID\n"},
+      {"ZeroPpi", {"--ppi", "0", "-o", "OUT"}, 2, "pixels per inch:  > 0\n"},
+      {"TooLargeBeforeCount", {"--ppi", "12001", "--od", "2.4", "-n", "9", "-o", "OUT"}, 2,
+       "Too large!  Reduce OD or Pixels per inch.\n"},
+      {"NineTracks", {"-n", "9", "-r", "4", "-o", "OUT"}, 2, "track count: 1 to 8\n"},
+      {"CountNotANumber", {"-n", "x", "-t", "TWO", "-r", "4", "-r", "4", "-o", "OUT"}, 2,
+       "track count: 1 to 8\n"},
+      {"NoRowEntry", {"-o", "OUT"}, 2, "Missing or invalid track data\n"},
+      {"ZeroCells", {"-r", "0", "-o", "OUT"}, 2, "Missing or invalid track data\n"},
+      {"HugeCount", {"-t", "TWI", "-r", "2000000000", "-o", "OUT"}, 2,
+       "Missing or invalid track data\n"},
+      {"CustomNotBinary", {"-t", "CUS", "-r", "1021", "-o", "OUT"}, 2,
+       "Missing or invalid track data\n"},
+      {"CustomTooLong", {"-t", "CUS", "-r", std::string(100001, '1'), "-o", "OUT"}, 2,
+       "Missing or invalid track data\n"},
+      // Nothing to write.
+      {"EmptyImage", {"--od", "0.11", "--id", "0.105", "--ppi", "4", "-r", "1", "-o", "OUT"}, 3,
+       "The image is empty (0 x 0 pixels); nothing was written.\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    for (auto& a : args)
+      if (a == "OUT") a = out;
+    const RunResult r = RunRender(args, dir);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    struct stat st;
+    EXPECT_NE(stat(out.c_str(), &st), 0) << c.name << ": a file was written";
+  }
+}
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+struct WrittenCase {
+  const char* name;
+  std::vector<std::string> args;
+  uint32_t side;
+};
+
+TEST(TarvexRender, WritesTheImage) {
+  TempDir dir;
+  const WrittenCase cases[] = {
+      {"Defaults", {"-r", "4"}, 2400},
+      {"Preview", {"-r", "4", "--preview"}, 144},
+      {"NegativePreview", {"-t", "gra", "-n", "8", "--negative", "--preview"}, 144},
+      {"RaisedCount", {"-t", "TWI", "-n", "1", "-r", "3", "--ppi", "300"}, 600},
+      {"BinaryCcw", {"-t", "5", "-n", "3", "--ccw", "--ppi", "300"}, 600},
+      {"MarkedRowIgnoresItsText",
+       {"-n", "3", "-r", "100", "-r", "junk", "-r", "36", "--no-code", "2", "--ppi=300"}, 600},
+      {"Custom", {"-t", "cus", "-n", "2", "-r", "1100", "-r", "10", "--od", "1.0", "--ppi", "33"}, 33},
+      {"OnePixel", {"--od", "0.11", "--id", "0.105", "--ppi", "9", "-r", "1"}, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string out = dir.File(std::string(c.name) + ".bmp");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", out});
+    const RunResult r = RunRender(args, dir);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.name;
+    const std::string bmp = ReadAll(out);
+    const uint64_t stride = (uint64_t{c.side} + 31) / 32 * 4;
+    ASSERT_EQ(bmp.size(), 62 + stride * c.side) << c.name;
+    EXPECT_EQ(bmp.substr(0, 2), "BM") << c.name;
+    EXPECT_EQ(Le32(bmp, 18), c.side) << c.name;  // width
+    EXPECT_EQ(Le32(bmp, 22), c.side) << c.name;  // height
+    EXPECT_EQ(uint8_t(bmp[28]), 1) << c.name;    // bits per pixel
+  }
+}
+
+TEST(TarvexRender, WriteFailureKeepsTheReason) {
+  TempDir dir;
+  const std::string out = dir.File("missing-folder/wheel.bmp");
+  const RunResult r = RunRender({"-r", "4", "--preview", "-o", out}, dir);
+  EXPECT_EQ(r.status, 3);
+  const std::string prefix = "tarvex-render: cannot write '" + out + "': ";
+  EXPECT_EQ(r.err.substr(0, prefix.size()), prefix);
+  EXPECT_GT(r.err.size(), prefix.size() + 1) << "no reason given";
+}
+
+TEST(TarvexRender, HelpShowsTheInterface) {
+  TempDir dir;
+  const RunResult r = RunRender({"--help"}, dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* line : {
+           "tarvex-render [options] -o FILE\n",
+           "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n",
+           "  -r, --row TEXT       the entry of the next track row, row 1 first; repeat per row\n",
+           "      --no-code ROW    mark track row ROW (1..8) as \"No Code\"; repeatable\n",
+           "  -o, --output FILE    the BMP file to write\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// The entries that only change the drawing must reach it: a negative is the
+// exact inverse of the normal image, and the direction turns the absolute
+// types only.
+TEST(TarvexRender, FlagsReachTheDrawing) {
+  TempDir dir;
+  auto draw = [&](std::vector<std::string> args) {
+    const std::string out = dir.File("flags.bmp");
+    args.insert(args.end(), {"--ppi", "300", "-o", out});  // 600 x 600, rows of 75 bytes + 1 pad
+    const RunResult r = RunRender(args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadAll(out);
+  };
+  const std::string normal = draw({"-t", "BIN", "-n", "3"});
+  const std::string negative = draw({"-t", "BIN", "-n", "3", "--negative"});
+  ASSERT_EQ(normal.size(), 62u + 76 * 600);
+  ASSERT_EQ(negative.size(), normal.size());
+  EXPECT_EQ(normal.substr(0, 62), negative.substr(0, 62));
+  for (size_t row = 0; row < 600; ++row)
+    for (size_t b = 0; b < 76; ++b) {
+      const size_t at = 62 + row * 76 + b;
+      const uint8_t expected = b < 75 ? uint8_t(~uint8_t(normal[at])) : 0;
+      ASSERT_EQ(uint8_t(negative[at]), expected) << "row " << row << " byte " << b;
+    }
+
+  EXPECT_NE(draw({"-t", "BIN", "-n", "3", "--ccw"}), normal);
+  const std::string unencoded = draw({"-r", "5"});
+  EXPECT_EQ(draw({"-r", "5", "--ccw"}), unencoded);
+}
+
+}  // namespace
