@@ -87,7 +87,8 @@ class TestEvents : public QObject {
         {"signs and blanks", "", "-+ e3", "3", "3"},
         {"backspace", "45", "\b", "4", "4"},
         {"Ctrl+V", "", "^V", "78", ""},
-        {"Ctrl+W", "9", "W", "9", "9"},
+        // Ctrl+W also previews; "2" is a valid count, so no report replaces it.
+        {"Ctrl+W", "2", "W", "2", "2"},
     };
     const std::pair<Box, const char*> boxes[] = {{Box::Tracks, "tracks"}, {Box::PixIn, "resolution"},
                                                  {Box::Track1, "track 1"}, {Box::OD, "outer"},
@@ -153,6 +154,7 @@ class TestEvents : public QObject {
   }
 
   void plainWTypesNothing() {
+    fixture_.dialogs.messages.clear();  // earlier previews may have reported
     w_->edNumTracksBox->setFocus();
     w_->edNumTracksBox->setText(QStringLiteral("1"));
     w_->edNumTracksBox->end(false);
