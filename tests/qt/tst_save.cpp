@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -57,6 +59,8 @@ class TestSave : public QObject {
   void failedWriteKeepsTheOldFile();
   void savingTwiceDrawsTwice();
   void saveDialogKeepsTheLastPath();
+  void questionIsAConfirmationBox_data();
+  void questionIsAConfirmationBox();
 
  private:
   QString Path(const QString& name) const { return scratch->filePath(name); }
@@ -330,6 +334,44 @@ void TestSave::saveDialogKeepsTheLastPath() {
   answer(false);
   QCOMPARE(dialogs.RunSaveDialog(dialog), QString());
   QCOMPARE(shownAtOpen.mid(2), (QStringList{"typed.bmp", QDir(scratch->path()).absolutePath()}));
+}
+
+void TestSave::questionIsAConfirmationBox_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("answer");
+  QTest::newRow("Enter takes the default, Yes") << int(Qt::Key_Return) << true;
+  QTest::newRow("Escape answers No") << int(Qt::Key_Escape) << false;
+}
+
+void TestSave::questionIsAConfirmationBox() {
+  // The program's own box behind the question, as the user meets it.
+  QFETCH(int, key);
+  QFETCH(bool, answer);
+  QWidget owner;
+  owner.show();
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  QAbstractButton *defaultButton = nullptr, *yes = nullptr;
+  QTimer::singleShot(0, &owner, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    buttons = box->standardButtons();
+    defaultButton = box->defaultButton();
+    yes = box->button(QMessageBox::Yes);
+    QTest::keyClick(box, Qt::Key(key));
+  });
+  TQtDialogs dialogs;
+  const QString question = "wheel.bmp already exists.  Do you wish to overwrite it?";
+  QCOMPARE(dialogs.Confirm(&owner, question), answer);
+  QCOMPARE(title, QStringLiteral("Confirm"));
+  QCOMPARE(text, question);
+  QCOMPARE(icon, QMessageBox::Question);
+  QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+  QVERIFY(yes && defaultButton == yes);
 }
 
 TARVEX_OUTPUT_TEST_MAIN(TestSave)
