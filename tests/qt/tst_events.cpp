@@ -158,6 +158,7 @@ class TestEvents : public QObject {
   }
 
   void plainWTypesNothing() {
+    fixture_.dialogs.messages.clear();  // earlier previews may have reported
     w_->edNumTracksBox->setFocus();
     w_->edNumTracksBox->setText(QStringLiteral("1"));
     w_->edNumTracksBox->end(false);

@@ -1,0 +1,125 @@
+// The black-wins stretch: exact blocks, repeats, and arbitrary ratios
+// against the per-pixel reference.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "render/CanvasReference.h"
+#include "render/MonoImage.h"
+#include "render/Reduce.h"
+
+using tarvex::Color;
+using tarvex::MonoImage;
+
+namespace {
+
+MonoImage FromText(const std::vector<std::string>& rows) {
+  MonoImage img;
+  EXPECT_TRUE(img.Resize(static_cast<int>(rows[0].size()), static_cast<int>(rows.size())));
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x)
+      if (rows[y][x] == '#') img.SetPixel(static_cast<int>(x), static_cast<int>(y), Color::Black);
+  return img;
+}
+
+std::string Text(const MonoImage& img) {
+  std::string s;
+  for (int y = 0; y < img.Height(); ++y) {
+    for (int x = 0; x < img.Width(); ++x) s += img.Pixel(x, y) == Color::Black ? '#' : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+bool PadBitsZero(const MonoImage& img) {
+  const int rest = img.Width() % 32;
+  if (rest == 0) return true;
+  for (int y = 0; y < img.Height(); ++y) {
+    const uint8_t* row = img.Row(y);
+    for (int x = img.Width(); x < img.Width() + 32 - rest; ++x)
+      if ((row[x >> 3] >> (7 - (x & 7))) & 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(Reduce, OneBlackPixelBlackensItsWholeBlock) {
+  // 1152 -> 144: every target pixel is one 8 x 8 block.
+  struct {
+    int x, y;
+  } cases[] = {{0, 0}, {7, 7}, {8, 0}, {1151, 1151}, {575, 576}, {1000, 3}};
+  for (auto c : cases) {
+    MonoImage src, dst;
+    ASSERT_TRUE(src.Resize(1152, 1152));
+    ASSERT_TRUE(dst.Resize(144, 144));
+    src.SetPixel(c.x, c.y, Color::Black);
+    tarvex::StretchBlackWins(src, dst);
+    for (int y = 0; y < 144; ++y)
+      for (int x = 0; x < 144; ++x)
+        ASSERT_EQ(dst.Pixel(x, y), x == c.x / 8 && y == c.y / 8 ? Color::Black : Color::White)
+            << "source " << c.x << "," << c.y << " target " << x << "," << y;
+  }
+}
+
+TEST(Reduce, EnlargingRepeatsPixels) {
+  const MonoImage src = FromText({"#.", ".#"});
+  MonoImage dst;
+  ASSERT_TRUE(dst.Resize(5, 3));
+  tarvex::StretchBlackWins(src, dst);
+  EXPECT_EQ(Text(dst),
+            "###..\n"
+            "###..\n"
+            "...##\n");
+}
+
+TEST(Reduce, ShrinkingKeepsThinBlackLines) {
+  const MonoImage src = FromText({
+      "......#...",
+      "......#...",
+      "......#...",
+      "#.........",
+      "..........",
+  });
+  MonoImage dst;
+  ASSERT_TRUE(dst.Resize(3, 2));  // 10 -> 3 columns, 5 -> 2 rows
+  tarvex::StretchBlackWins(src, dst);
+  EXPECT_EQ(Text(dst),
+            "..#\n"  // rows 0-1; columns 0-2, 3-5, 6-9
+            "#.#\n");  // rows 2-4
+}
+
+// Arbitrary sizes both ways, each axis shrinking or growing on its own, and
+// the fast paths (same width, exact eighths), against the per-pixel version.
+TEST(Reduce, MatchesPerPixelReferenceForAnyRatio) {
+  std::mt19937 rng(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < 300; ++i) {
+    const int sw = pick(1, 300), sh = pick(1, 120);
+    int tw = pick(1, 300), th = pick(1, 120);
+    if (i % 7 == 0) tw = sw;
+    if (i % 11 == 0 && sw % 8 == 0) tw = sw / 8;
+    MonoImage src, fast, slow;
+    ASSERT_TRUE(src.Resize(sw, sh));
+    ASSERT_TRUE(fast.Resize(tw, th));
+    ASSERT_TRUE(slow.Resize(tw, th));
+    const int density = pick(1, 200);  // from nearly white to nearly black
+    for (int y = 0; y < sh; ++y)
+      for (int x = 0; x < sw; ++x)
+        if (pick(0, 999) < density * 5) src.SetPixel(x, y, Color::Black);
+    tarvex::StretchBlackWins(src, fast);
+    tarvex::reference::StretchBlackWins(src, slow);
+    ASSERT_EQ(Text(fast), Text(slow)) << sw << "x" << sh << " -> " << tw << "x" << th;
+    ASSERT_TRUE(PadBitsZero(fast)) << sw << "x" << sh << " -> " << tw << "x" << th;
+  }
+}
+
+TEST(Reduce, EmptyImagesAreLeftAlone) {
+  MonoImage empty, small;
+  ASSERT_TRUE(empty.Resize(0, 0));
+  ASSERT_TRUE(small.Resize(4, 4));
+  tarvex::StretchBlackWins(empty, small);
+  tarvex::StretchBlackWins(small, empty);
+  EXPECT_EQ(Text(small), "....\n....\n....\n....\n");
+}
