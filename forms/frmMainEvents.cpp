@@ -110,7 +110,7 @@ bool TMain::AppEventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       // A key the focused control leaves alone travels up to its parents as
       // the same event: preview it once.
-      auto* previous = qobject_cast<QWidget*>(lastPreviewedAt_);
+      const QWidget* previous = lastPreviewedAt_;
       const bool propagating = event == lastPreviewed_ && previous && widget != previous &&
                                widget->isAncestorOf(previous);
       lastPreviewed_ = event;
