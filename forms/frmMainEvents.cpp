@@ -327,10 +327,9 @@ void TMain::LoadSettings() {
     file.close();
   }
 
-  // Stored values are applied as they are, except where they would select
-  // nothing or show no number: an unknown wheel type or direction takes the
-  // default, a diameter that is no number takes its default.
-  if (s.WheelType < 0 || s.WheelType >= tarvex::kWheelTypeCount) s.WheelType = 0;
+  // Stored values are applied as they are. A wheel type outside the table
+  // selects no type (and so shows no sample picture); an unknown direction
+  // and a diameter that is no number take their defaults.
   if (s.Direction < 0 || s.Direction > 1) s.Direction = 0;
   if (!std::isfinite(s.OuterDia)) s.OuterDia = 2.0f;
   if (!std::isfinite(s.InnerDia)) s.InnerDia = 0.5f;

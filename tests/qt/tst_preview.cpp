@@ -190,15 +190,9 @@ void TestPreview::startUpPicture() {
   file.close();
   RecordingDialogs dialogs;
   TMain main(&dialogs, dir.path());
-  // The settings may fall back to a type of the table; then its picture
-  // shows. A type left outside the table shows none.
-  const int type = main.rgpWheelType->ItemIndex();
-  if (type >= 0 && type < tarvex::kWheelTypeCount) {
-    const QImage sample(QStringLiteral(":/samples/%1.bmp").arg(tarvex::kWheelTypeCodes[type]));
-    QCOMPARE(main.imgThumb->Picture(), sample.convertToFormat(QImage::Format_RGB32));
-  } else {
-    QVERIFY(!main.imgThumb->HasPicture());
-  }
+  // A type outside the table selects none and shows no picture.
+  QCOMPARE(main.rgpWheelType->ItemIndex(), -1);
+  QVERIFY(!main.imgThumb->HasPicture());
   QVERIFY(dialogs.Errors.isEmpty());
   QVERIFY(dialogs.Messages.isEmpty());
   QVERIFY(!main.WheelAllocated && !main.WheelCurrent);

@@ -191,7 +191,7 @@ class TestSettings : public QObject {
     QByteArray oddBytes = Encode(odd);
     oddBytes[32] = char(0xFF);
     oddBytes[33] = char(0x7F);
-    QTest::newRow("out of range") << oddBytes << 0 << "2147483647";
+    QTest::newRow("out of range") << oddBytes << -1 << "2147483647";
     QTest::newRow("huge diameter") << [] {
       tarvex::Settings h;
       h.OuterDia = 3.0e38f;
