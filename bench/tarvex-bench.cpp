@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
       if (!img.Resize(28800, 28800)) return 1;  // the first run also touches fresh pages
       auto t1 = Clock::now();
       tarvex::TDrawWheel(def).Draw(img, 3);
+      std::remove(out.c_str());  // as a fresh save would: no old file to release first
       auto t2 = Clock::now();
       if (tarvex::WriteBmpFile(img, out, &reason) != tarvex::BmpWriteResult::Ok) {
         std::fprintf(stderr, "write failed: %s\n", reason.c_str());

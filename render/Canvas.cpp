@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "render/Spans.h"
 
@@ -19,13 +20,6 @@ int64_t ISqrt(int64_t n) {
   int64_t s = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
   while (s > 0 && s * s > n) --s;
   while ((s + 1) * (s + 1) <= n) ++s;
-  return s;
-}
-
-int64_t ISqrt128(__int128 n) {
-  int64_t s = static_cast<int64_t>(std::sqrt(static_cast<long double>(n)));
-  while (s > 0 && static_cast<__int128>(s) * s > n) --s;
-  while (static_cast<__int128>(s + 1) * (s + 1) <= n) ++s;
   return s;
 }
 
@@ -89,7 +83,12 @@ TCanvas::TCanvas(MonoImage& image, Batching batching) : image_(image) {
   while ((int64_t{64} << blockShift_) < width_) ++blockShift_;
   defer_ = batching == Batching::Always ||
            (batching == Batching::Auto && image.ByteCount() > kDeferAbove);
-  if (defer_) pending_.reserve(kMaxPending);
+  defer_ = defer_ && width_ < (1 << 20) && height_ < (1 << 20);
+  if (defer_) {
+    const int32_t bands = (height_ + kBandRows - 1) / kBandRows;
+    bandFirst_.assign(static_cast<size_t>(bands), -1);
+    bandLast_.assign(static_cast<size_t>(bands), -1);
+  }
   Color c;
   const bool uniform = image.UniformColor(&c);
   bits_ = image.Bits();  // forgets the image's own uniform mark: we write now
@@ -127,17 +126,42 @@ void TCanvas::PaintBase(int32_t y, int32_t x0, int32_t x1) {
   if (first < end) d &= ~(BlockMask(first << blockShift_, end << blockShift_));
 }
 
+TCanvas::~TCanvas() {
+  Flush();
+  ReleaseChunks();
+}
+
+void TCanvas::ReleaseChunks() {
+  for (Chunk* c : chunks_) delete c;
+  chunks_.clear();
+  chunksUsed_ = 0;
+}
+
 void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   if (y < 0 || y >= height_) return;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, width_);
   if (x1 <= x0) return;
   if (!defer_) {
+    if (c != base_) clean_ = false;
     ApplySpan(y, x0, x1, c);
     return;
   }
-  if (pending_.size() >= kMaxPending) Flush();
-  pending_.push_back({y, x0, x1, c});
+  if (pendingCount_ >= kMaxPending) Flush();
+  const int32_t band = y / kBandRows;
+  int32_t last = bandLast_[band];
+  if (last < 0 || chunks_[last]->count == kChunkSpans) {
+    if (chunksUsed_ == chunks_.size()) chunks_.push_back(new Chunk);
+    const int32_t fresh = static_cast<int32_t>(chunksUsed_++);
+    chunks_[fresh]->count = 0;
+    chunks_[fresh]->next = -1;
+    if (last < 0) bandFirst_[band] = fresh; else chunks_[last]->next = fresh;
+    bandLast_[band] = last = fresh;
+  }
+  Chunk& ch = *chunks_[last];
+  ch.span[ch.count++] = static_cast<uint64_t>(y) << 42 | static_cast<uint64_t>(x0) << 21 |
+                        static_cast<uint64_t>(x1) << 1 | static_cast<uint64_t>(c);
+  ++pendingCount_;
 }
 
 void TCanvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
@@ -149,35 +173,63 @@ void TCanvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   }
 }
 
-// Sorts the pending spans by row, keeping their order within a row (the
-// only order that matters: rows do not affect one another), and lays them
-// on row after row in memory order.
+// Lays on the collected spans band by band in memory order, each band's in
+// the order drawn (the only order that matters: rows do not affect one
+// another). While one band is painted, the next is asked for line by line,
+// so the image streams through the cache once instead of being visited at
+// random once per stroke that crosses a row.
 void TCanvas::Flush() {
-  if (pending_.empty()) return;
-  if (pending_.size() < 64) {  // not worth sorting
-    for (const Pending& p : pending_) ApplySpan(p.y, p.x0, p.x1, p.c);
-    pending_.clear();
-    return;
+  if (pendingCount_ == 0) return;
+  clean_ = false;
+  const int32_t bands = static_cast<int32_t>(bandFirst_.size());
+  // Bands share no row, so a large batch is laid on by a few threads, each
+  // on a contiguous stretch of memory; the caller waits for all of them.
+  const int threads = pendingCount_ < (size_t{1} << 18)
+                          ? 1
+                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  if (threads == 1) {
+    ApplyBands(0, bands);
+  } else {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+      pool.emplace_back([this, t, threads, bands] {
+        ApplyBands(static_cast<int32_t>(int64_t{bands} * t / threads),
+                   static_cast<int32_t>(int64_t{bands} * (t + 1) / threads));
+      });
+    ApplyBands(0, static_cast<int32_t>(bands / threads));
+    for (std::thread& th : pool) th.join();
   }
-  rowStart_.assign(static_cast<size_t>(height_) + 1, 0);
-  for (const Pending& p : pending_) ++rowStart_[height_ - p.y];  // bottom row first
-  for (int32_t i = 0; i < height_; ++i) rowStart_[i + 1] += rowStart_[i];
-  sorted_.resize(pending_.size());
-  for (const Pending& p : pending_) sorted_[rowStart_[height_ - 1 - p.y]++] = p;
-  // The spans of a row lie far apart in memory, each on a line of its own:
-  // ask for the lines well before they are written, so that the misses
-  // overlap instead of following one another.
-  constexpr size_t kLead = 24;
-  const size_t n = sorted_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kLead < n) {
-      const Pending& q = sorted_[i + kLead];
-      __builtin_prefetch(RowPtr(q.y) + (q.x0 >> 3), 1);
+  std::fill(bandFirst_.begin(), bandFirst_.end(), -1);
+  std::fill(bandLast_.begin(), bandLast_.end(), -1);
+  chunksUsed_ = 0;
+  pendingCount_ = 0;
+}
+
+void TCanvas::ApplyBands(int32_t from, int32_t to) {
+  for (int32_t band = to - 1; band >= from; --band) ApplyBand(band);  // bottom rows first
+}
+
+void TCanvas::ApplyBand(int32_t band) {
+  // The next band in memory holds the rows just above this one: one
+  // contiguous block right after it.
+  const uint8_t* ahead = nullptr;
+  const uint8_t* aheadEnd = nullptr;
+  if (band > 0) {
+    ahead = RowPtr(band * kBandRows - 1);
+    aheadEnd = RowPtr((band - 1) * kBandRows) + stride_;
+  }
+  for (int32_t c = bandFirst_[band]; c >= 0; c = chunks_[c]->next) {
+    const Chunk& ch = *chunks_[c];
+    for (int32_t i = 0; i < ch.count; ++i) {
+      if (ahead < aheadEnd) {
+        __builtin_prefetch(ahead, 1);
+        ahead += 64;
+      }
+      const uint64_t v = ch.span[i];
+      ApplySpan(static_cast<int32_t>(v >> 42), static_cast<int32_t>((v >> 21) & 0x1FFFFF),
+                static_cast<int32_t>((v >> 1) & 0xFFFFF), static_cast<Color>(v & 1));
     }
-    const Pending& p = sorted_[i];
-    ApplySpan(p.y, p.x0, p.x1, p.c);
   }
-  pending_.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -190,7 +242,12 @@ void TCanvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   y1 = std::min(y1, height_);
   if (x1 <= x0 || y1 <= y0) return;
   if (x0 == 0 && y0 == 0 && x1 == width_ && y1 == height_) {
-    pending_.clear();  // all painted over
+    if (defer_) {  // all painted over
+      std::fill(bandFirst_.begin(), bandFirst_.end(), -1);
+      std::fill(bandLast_.begin(), bandLast_.end(), -1);
+      chunksUsed_ = 0;
+      pendingCount_ = 0;
+    }
     if (!(clean_ && base_ == brushColor_)) {
       image_.Fill(brushColor_);
       bits_ = image_.Bits();
@@ -254,56 +311,79 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
   curX_ = x;
   curY_ = y;
   if (width_ <= 0 || height_ <= 0) return;
-  if (ay > by) {  // the stroke is symmetric: walk it downwards
-    std::swap(ax, bx);
-    std::swap(ay, by);
-  }
   const int64_t w = ClampPen(penWidth_);
-  const int64_t w2 = w * w;
-  const int64_t dx = bx - ax, dy = by - ay;
-  const int64_t len2 = dx * dx + dy * dy;
-  // The band of the segment: 0 <= (p - a).d <= |d|^2 and |(p - a) x d| <= cm,
-  // cm = floor(w |d| / 2) (the cross product is an integer).
-  const int64_t cm = ISqrt128(static_cast<__int128>(w2) * len2) / 2;
-  const int64_t half = w / 2;  // no pixel lies farther than w/2 above or below the segment
-  const int64_t yFirst = std::max<int64_t>(0, ay - half);
-  const int64_t yLast = std::min<int64_t>(height_ - 1, by + half);
-  if (yFirst > yLast) return;
-  // Per row v = y - ay, with u = x - ax, in the form u * k <= N(v):
-  HalfPlane band[4];
-  const int64_t v0 = yFirst - ay;
-  band[0].Init(-dx, dy * v0, dy);          // (p - a).d >= 0
-  band[1].Init(dx, len2 - dy * v0, -dy);   // (p - a).d <= |d|^2
-  band[2].Init(-dy, cm - dx * v0, -dx);    // (p - a) x d >= -cm
-  band[3].Init(dy, cm + dx * v0, dx);      // (p - a) x d <= cm
-  for (int64_t yy = yFirst; yy <= yLast; ++yy) {
-    int64_t lo = INT64_MAX, hi = INT64_MIN;  // union of the row's pieces, in x
-    auto cap = [&](int64_t cx, int64_t cy) {  // the round end around (cx, cy)
-      const int64_t v = yy - cy;
-      const int64_t q = w2 - 4 * v * v;  // 4u^2 <= w^2 - 4v^2
-      if (q < 0) return;
-      const int64_t k = ISqrt(q) / 2;
-      lo = std::min(lo, cx - k);
-      hi = std::max(hi, cx + k);
-    };
-    if (yy - ay <= half) cap(ax, ay);
-    if (by - yy <= half) cap(bx, by);
-    if (len2 > 0) {
-      int64_t ulo = INT64_MIN, uhi = INT64_MAX;
-      bool ok = true;
-      for (const HalfPlane& h : band) ok = ok && h.Apply(ulo, uhi);
-      if (ok && ulo <= uhi) {
-        lo = std::min(lo, ax + ulo);
-        hi = std::max(hi, ax + uhi);
-      }
-      for (HalfPlane& h : band) h.Step();
-    }
-    if (lo > hi) continue;
+  auto span = [&](int64_t row, int64_t lo, int64_t hi) {  // pixels lo .. hi inclusive
     lo = std::max<int64_t>(lo, 0);
     hi = std::min<int64_t>(hi, width_ - 1);
     if (lo <= hi)
-      PaintSpan(static_cast<int32_t>(yy), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
+      PaintSpan(static_cast<int32_t>(row), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
                 penColor_);
+  };
+  if (std::abs(by - ay) >= std::abs(bx - ax)) {
+    // Steep: in each row from a to b the w pixels whose centres lie within
+    // -w/2 <= x - x(y) < w/2 of the segment's column x(y).
+    if (ay > by) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+    }
+    const int64_t dx = bx - ax, dy = by - ay;
+    const int64_t yFirst = std::max<int64_t>(0, ay), yLast = std::min<int64_t>(height_ - 1, by);
+    if (yFirst > yLast) return;
+    if (dy == 0) {  // a single point: one row of w pixels
+      span(ay, ax - w / 2, ax - w / 2 + w - 1);
+      return;
+    }
+    // First column: ceil((2 ax dy + 2 v dx - w dy) / (2 dy)) = -floor(N / (2 dy)),
+    // N = w dy - 2 ax dy - 2 v dx, v = y - ay.
+    FloorStepper first;
+    const int64_t v0 = yFirst - ay;
+    first.Init(w * dy - 2 * ax * dy - 2 * v0 * dx, -2 * dx, 2 * dy);
+    for (int64_t row = yFirst; row <= yLast; ++row) {
+      const int64_t lo = -first.q;
+      span(row, lo, lo + w - 1);
+      first.Step();
+    }
+    return;
+  }
+  // Shallow: in each column from a to b the w pixels whose centres lie
+  // within -w/2 <= y - y(x) < w/2 of the segment's row y(x). Row by row that
+  // is the columns u = x - ax in 0 .. dx with (2v - w) dx < 2 u dy <= (2v + w) dx.
+  if (ax > bx) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  const int64_t dx = bx - ax, dy = by - ay;  // dx > 0, |dy| < dx
+  const int64_t half = (w + 1) / 2;
+  const int64_t yFirst = std::max<int64_t>(0, std::min(ay, by) - half);
+  const int64_t yLast = std::min<int64_t>(height_ - 1, std::max(ay, by) + half);
+  if (yFirst > yLast) return;
+  const int64_t v0 = yFirst - ay;
+  if (dy == 0) {
+    for (int64_t row = yFirst; row <= yLast; ++row) {
+      const int64_t v = row - ay;
+      if (2 * v - w < 0 && 0 <= 2 * v + w) span(row, ax, bx);
+    }
+    return;
+  }
+  const int64_t ady = std::abs(dy);
+  // Both bounds as floor((2v -+ w) dx / (2 |dy|)).
+  FloorStepper lower, upper;
+  lower.Init((2 * v0 - w) * dx, 2 * dx, 2 * ady);
+  upper.Init((2 * v0 + w) * dx, 2 * dx, 2 * ady);
+  for (int64_t row = yFirst; row <= yLast; ++row) {
+    int64_t ulo, uhi;
+    if (dy > 0) {  // u > L / (2dy) and u <= R / (2dy)
+      ulo = lower.q + 1;
+      uhi = upper.q;
+    } else {       // u >= -R / (2|dy|) and u < -L / (2|dy|)
+      ulo = -upper.q;
+      uhi = -lower.q - 1;  // whole quotient or not, the last u below -L / 2|dy|
+    }
+    ulo = std::max<int64_t>(ulo, 0);
+    uhi = std::min(uhi, dx);
+    if (ulo <= uhi) span(row, ax + ulo, ax + uhi);
+    lower.Step();
+    upper.Step();
   }
 }
 
@@ -314,19 +394,27 @@ void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
   if (brushColor_ != border) return;
   Flush();
   const Color open = Inverse(border);
+  if (border != base_) clean_ = false;
   if (spans::Get(RowPtr(y), x) != open) return;
   const int32_t rowBytes = static_cast<int32_t>(stride_);
   stack_.clear();
-  stack_.push_back({x, y, 0, 0, 0});
-  // One seed per run of open pixels of row ny within a .. b-1.
+  stack_.push_back({x, y, 0, 0, 0, 0, -1, 0});
+  // One seed per run of open pixels of row ny within a .. b-1. A run found
+  // after a border pixel starts there, and one that ends before b ends at
+  // the border pixel found: the seed carries both, so that the span need
+  // not be searched for again. Pixels only ever turn from open to border,
+  // and a span is always filled whole, so a seed whose pixel is still open
+  // when it is taken still has exactly that run.
   auto seedRuns = [&](int32_t ny, int32_t a, int32_t b, int32_t dir, int32_t xl, int32_t xr) {
-    if (ny < 0 || ny >= height_) return;
+    if (ny < 0 || ny >= height_ || a >= b) return;
     const uint8_t* nrow = RowPtr(ny);
+    const int32_t from = a;
     while (a < b) {
       a = spans::FindNext(nrow, rowBytes, a, b, open);
       if (a >= b) break;
-      stack_.push_back({a, ny, dir, xl, xr});
-      a = spans::FindNext(nrow, rowBytes, a, b, border);
+      const int32_t e = spans::FindNext(nrow, rowBytes, a, b, border);
+      stack_.push_back({a, ny, dir, xl, xr, a > from, e < b ? e : -1, 0});
+      a = e;
     }
   };
   while (!stack_.empty()) {
@@ -334,8 +422,8 @@ void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
     stack_.pop_back();
     uint8_t* row = RowPtr(s.y);
     if (spans::Get(row, s.x) != open) continue;  // filled since it was pushed
-    const int32_t xl = spans::FindPrev(row, rowBytes, s.x, 0, border) + 1;
-    const int32_t xr = spans::FindNext(row, rowBytes, s.x, width_, border);
+    const int32_t xl = s.left ? s.x : spans::FindPrev(row, rowBytes, s.x, 0, border) + 1;
+    const int32_t xr = s.end >= 0 ? s.end : spans::FindNext(row, rowBytes, s.x, width_, border);
     ApplySpan(s.y, xl, xr, border);
     if (s.dir == 0) {
       seedRuns(s.y - 1, xl, xr, -1, xl, xr);

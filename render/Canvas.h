@@ -10,9 +10,14 @@
 // colours swapped is the exact pixel inverse of the original.
 //  - Circle of radius R around c: a pixel at distance d from c is outline
 //    when |d - R| <= w/2 and interior when d < R - w/2.
-//  - Stroke from a to b: a pixel whose centre lies within w/2 of the closed
-//    segment ab (round ends). With w = 1 this holds the 8-connected digital
-//    line through a and b, so it blocks any 4-connected leak.
+//  - Stroke from a to b, steep (|dy| >= |dx|): in every row y from a to b,
+//    the w pixels x with -w/2 <= x - x(y) < w/2, x(y) being the column of
+//    the segment in that row; shallow: the same with rows and columns
+//    exchanged. The ends are square, through a and b. Across the stroke it
+//    covers w pixels in every row (column); narrow cells of a wheel keep
+//    room for their seed where a round pen would have covered it. With
+//    w = 1 this is an 8-connected digital line through a and b, so it blocks
+//    any 4-connected leak.
 //  - Flood fill spreads to the four side neighbours of a pixel.
 // All tests are exact integer arithmetic. Coordinates are clamped to
 // +-2^26 and pen widths to 2^26, far past any image this tool makes.
@@ -38,7 +43,7 @@ class TCanvas {
   // default only for images too large for the caches.
   enum class Batching { Auto, Never, Always };
   explicit TCanvas(MonoImage& image, Batching batching = Batching::Auto);
-  ~TCanvas() { Flush(); }
+  ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -77,6 +82,14 @@ class TCanvas {
   // span with an explicit stack.
   void FloodFill(int32_t x, int32_t y, Color border);
 
+  // The colour of a pixel as drawn so far (White outside the image).
+  Color PixelAt(int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::White;
+    if (pendingCount_ != 0) Flush();
+    const uint8_t* row = RowPtr(y);
+    return (row[x >> 3] >> (7 - (x & 7))) & 1 ? Color::White : Color::Black;
+  }
+
  private:
   uint8_t* RowPtr(int32_t y) const {
     return bits_ + static_cast<size_t>(height_ - 1 - y) * stride_;
@@ -86,10 +99,8 @@ class TCanvas {
   // The same at once (within the image).
   void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c);
   // Pixels x0 .. x1-1 of row y (within the image) may now differ from base_.
-  void NoteInk(int32_t y, int32_t x0, int32_t x1) {
-    dirty_[y] |= BlockMask(x0, x1);
-    clean_ = false;
-  }
+  // (clean_ is cleared by the callers: the flush lays bands on in parallel.)
+  void NoteInk(int32_t y, int32_t x0, int32_t x1) { dirty_[y] |= BlockMask(x0, x1); }
   uint64_t BlockMask(int32_t x0, int32_t x1) const {  // blocks of pixels x0 .. x1-1
     const int b0 = x0 >> blockShift_, b1 = (x1 - 1) >> blockShift_;
     return (~uint64_t{0} >> (63 - b1)) & (~uint64_t{0} << b0);
@@ -112,19 +123,32 @@ class TCanvas {
     int32_t x, y;
     int32_t dir;     // the row this seed came from is y - dir (0: the first seed)
     int32_t pl, pr;  // the span filled there: pixels pl .. pr-1
+    int32_t left;    // x is the left end of its run when left != 0
+    int32_t end;     // the border pixel that ends the run, or -1 when not known
+    int32_t unused = 0;  // 32 bytes: whole loads of a seed just stored
   };
   std::vector<Seed> stack_;  // flood-fill seeds
 
-  struct Pending {
-    int32_t y, x0, x1;
-    Color c;
+  // Collected line work: spans packed as y << 42 | x0 << 21 | x1 << 1 | colour,
+  // kept per band of kBandRows rows in chunks, in the order drawn.
+  static constexpr int kBandRows = 32;  // a band of the largest image: 115 KB
+  static constexpr int kChunkSpans = 510;
+  struct Chunk {
+    uint64_t span[kChunkSpans];
+    int32_t count = 0;
+    int32_t next = -1;  // the band's next chunk
   };
-  static constexpr size_t kMaxPending = size_t{1} << 17;  // 2 MB, twice over while sorting
-  // An image that fits the caches is drawn at once: sorting would only cost.
+  // An image that fits the caches is drawn at once: collecting would only cost.
   static constexpr size_t kDeferAbove = size_t{2} << 20;  // [in bytes]
+  static constexpr size_t kMaxPending = size_t{3} << 20;  // spans, 24 MB
   bool defer_ = false;
-  std::vector<Pending> pending_, sorted_;
-  std::vector<int32_t> rowStart_;  // per row, for sorting the pending spans
+  size_t pendingCount_ = 0;
+  std::vector<Chunk*> chunks_;       // all chunks; the first chunksUsed_ hold spans
+  size_t chunksUsed_ = 0;
+  std::vector<int32_t> bandFirst_, bandLast_;  // chunk indices, -1 when empty
+  void ApplyBand(int32_t band);
+  void ApplyBands(int32_t from, int32_t to);  // bands to - 1 down to from
+  void ReleaseChunks();
 
   int32_t penWidth_ = 1;
   Color penColor_ = Color::Black;

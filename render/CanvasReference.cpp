@@ -37,20 +37,23 @@ void Ellipse(MonoImage& img, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
 void Line(MonoImage& img, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t penWidth,
           Color pen) {
   const int64_t w = Pen(penWidth);
-  const int64_t dx = int64_t{bx} - ax, dy = int64_t{by} - ay, len2 = dx * dx + dy * dy;
+  int64_t x0 = ax, y0 = ay, x1 = bx, y1 = by;
+  const bool steep = std::llabs(y1 - y0) >= std::llabs(x1 - x0);
+  if (steep ? y0 > y1 : x0 > x1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const int64_t dx = x1 - x0, dy = y1 - y0;
   for (int32_t y = 0; y < img.Height(); ++y)
     for (int32_t x = 0; x < img.Width(); ++x) {
-      const int64_t ux = x - int64_t{ax}, uy = y - int64_t{ay};
-      const int64_t t = ux * dx + uy * dy;
       bool on;
-      if (len2 == 0 || t <= 0) {
-        on = 4 * (ux * ux + uy * uy) <= w * w;
-      } else if (t >= len2) {
-        const int64_t vx = x - int64_t{bx}, vy = y - int64_t{by};
-        on = 4 * (vx * vx + vy * vy) <= w * w;
-      } else {  // distance to the line: |cross| / |d|
-        const __int128 c = ux * dy - uy * dx;
-        on = 4 * c * c <= static_cast<__int128>(w * w) * len2;
+      if (steep) {  // -w/2 <= x - x(y) < w/2, times 2 dy (> 0; a point has dy = 0)
+        const int64_t t = 2 * (x - x0) * (dy ? dy : 1) - 2 * (y - y0) * dx;
+        const int64_t m = w * (dy ? dy : 1);
+        on = y >= y0 && y <= y1 && -m <= t && t < m;
+      } else {      // -w/2 <= y - y(x) < w/2, times 2 dx (> 0)
+        const int64_t t = 2 * (y - y0) * dx - 2 * (x - x0) * dy;
+        on = x >= x0 && x <= x1 && -w * dx <= t && t < w * dx;
       }
       if (on) img.SetPixel(x, y, pen);
     }

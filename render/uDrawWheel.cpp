@@ -1,5 +1,6 @@
 #include "render/uDrawWheel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,6 +10,13 @@ namespace tarvex {
 namespace {
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
+
+// A cell whose inner edge is shorter than the pen plus this many pixels can
+// have its seed covered by its edge strokes, or be pinched into pieces.
+#ifndef TARVEX_NARROW_MARGIN
+#define TARVEX_NARROW_MARGIN 3
+#endif
+constexpr long double kNarrowMargin = TARVEX_NARROW_MARGIN;
 
 // Nearest integer, ties to even, at extended precision. Values beyond the
 // 32-bit range (only from a definition the entry rules refuse) give 0
@@ -119,7 +127,15 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     bool havePrev = false;
     TPolarPoint prevIn, prevOut;
     auto edge = [&](float angle) {
-      const TPolarPoint a = point(rIn(i), angle), b = point(rOut(i), angle);
+      // Both ends share the angle: one cosine and sine for the two, as
+      // PolarToXY would compute them.
+      long double s, c;
+      sincosl(DegToRad(angle), &s, &c);
+      TPolarPoint a, b;
+      a.X = CenterX + RoundToInt(c * rIn(i));
+      a.Y = CenterY - RoundToInt(s * rIn(i));
+      b.X = CenterX + RoundToInt(c * rOut(i));
+      b.Y = CenterY - RoundToInt(s * rOut(i));
       // The stroke just drawn again (the edge between two filled cells)
       // changes no pixel: skip it.
       if (havePrev && a.X == prevIn.X && a.Y == prevIn.Y && b.X == prevOut.X &&
@@ -153,13 +169,49 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     if (limit == 0) continue;
     const float step = CellStep(n);
     const int32_t seedRadius = (rIn(i) + rOut(i)) / 2;
+    // Radii safely inside the ring and outside the hole, clear of their
+    // outlines.
+    const int32_t margin = (PenWidth > 0 ? PenWidth : 1) / 2 + 2;
+    const int32_t innermost = std::max(rIn(i), HoleRad) + margin, outermost = rOut(i) - margin;
+    // Cells whose inner edge is this short can have their seed covered by
+    // their edge strokes or be pinched into pieces; cells narrower than the
+    // pen even at their outer edge are all ink anyway.
+    const long double pen = std::max(PenWidth, 1);
+    const long double innerPitch = 2 * kPi * std::max(std::max(rIn(i), HoleRad), 0) / n;
+    const bool narrow = innerPitch < pen + kNarrowMargin && 2 * kPi * rOut(i) / n >= pen;
     for (int64_t j = 1; j <= limit; ++j) {
       if (s[j - 1] != '1') continue;
       const double a = CellEdge(static_cast<int32_t>(j - 1), step);
       const double b = CellEdge(static_cast<int32_t>(j), step);
-      const TPolarPoint seed = point(seedRadius, (a + b) / 2);
+      const double middle = (a + b) / 2;
+      const TPolarPoint seed = point(seedRadius, middle);
       canvas.SetBrush(InkColor);
-      canvas.FloodFill(seed.X, seed.Y, InkColor);
+      const bool seedOpen = canvas.PixelAt(seed.X, seed.Y) != InkColor;
+      if (seedOpen) canvas.FloodFill(seed.X, seed.Y, InkColor);
+      if (!narrow) continue;
+      // Fill whatever is still open along the cell's middle, so that a
+      // filled cell never lets light through. A pixel counts as the cell's
+      // own only when its centre lies at least half a pixel inside both
+      // ideal edges: the drawn edge lies within a pixel of the ideal one, so
+      // such a pixel cannot belong to the neighbouring cell.
+      const long double ca = std::cos(DegToRad(a)), sa = std::sin(DegToRad(a));
+      const long double cb = std::cos(DegToRad(b)), sb = std::sin(DegToRad(b));
+      auto inside = [&](int32_t x, int32_t y) {
+        const long double dx = x - CenterX, dy = CenterY - y;  // counter-clockwise up
+        const long double fromA = ca * dy - sa * dx;          // > 0: past edge A
+        const long double toB = sb * dx - cb * dy;            // > 0: before edge B
+        const long double r2 = dx * dx + dy * dy;
+        return fromA >= 0.5L && toB >= 0.5L && r2 >= static_cast<long double>(innermost) * innermost &&
+               r2 <= static_cast<long double>(outermost) * outermost;
+      };
+      long double sm, cm;
+      sincosl(DegToRad(middle), &sm, &cm);
+      for (int32_t r = innermost; r <= outermost; ++r) {
+        const int32_t px = CenterX + RoundToInt(cm * r), py = CenterY - RoundToInt(sm * r);
+        for (int32_t y = py - 1; y <= py + 1; ++y)
+          for (int32_t x = px - 1; x <= px + 1; ++x)
+            if (canvas.PixelAt(x, y) != InkColor && inside(x, y)) canvas.FloodFill(x, y, InkColor);
+      }
     }
   }
 }

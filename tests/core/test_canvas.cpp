@@ -194,21 +194,22 @@ TEST(Canvas, CircleOutlineFollowsTheDistanceRule) {
   }
 }
 
-TEST(Canvas, ThickStrokeHasRoundEnds) {
-  MonoImage img = Blank(11, 7);
+TEST(Canvas, ThickStrokeCoversPenWidthPixelsAcross) {
+  // Shallow: in every column from x = 1 to 9 the three pixels around the
+  // segment's row; the ends are square.
+  MonoImage img = Blank(11, 6);
   TCanvas cv(img);
-  cv.SetPen(5, Color::Black);  // every pixel within 2.5 of the segment
-  cv.MoveTo(3, 3);
-  cv.LineTo(7, 3);
+  cv.SetPen(3, Color::Black);
+  cv.MoveTo(1, 1);
+  cv.LineTo(9, 4);
   cv.Flush();
   EXPECT_EQ(Picture(img),
-            "...........\n"
-            "..#######..\n"
-            ".#########.\n"
-            ".#########.\n"
-            ".#########.\n"
-            "..#######..\n"
-            "...........\n");
+            ".##........\n"
+            ".#####.....\n"
+            ".#######...\n"
+            "...#######.\n"
+            "......####.\n"
+            "........##.\n");
 }
 
 // A closed pen-1 outline must keep a four-neighbour fill in, also where the
@@ -291,4 +292,35 @@ TEST(Canvas, ExtremeArgumentsAreSafe) {
   cv.FillRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
   cv.Flush();
   EXPECT_EQ(img.Row(0)[4] & 0x7F, 0);  // pad bits stay zero
+}
+
+// A batch large enough to be laid on by several threads gives the same
+// picture as drawing every span at once.
+TEST(Canvas, LargeBatchesMatchImmediateDrawing) {
+  const int n = 2400;
+  MonoImage batched = Blank(n, n), immediate = Blank(n, n);
+  {
+    TCanvas a(batched, TCanvas::Batching::Always), b(immediate, TCanvas::Batching::Never);
+    std::mt19937 rng(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 400; ++i) {
+      Op op{};
+      op.kind = i % 4 == 0 ? Op::Circle : Op::Line;
+      op.a = pick(-100, n + 100);
+      op.b = pick(-100, n + 100);
+      op.c = pick(-100, n + 100);
+      op.d = pick(-100, n + 100);
+      if (op.kind == Op::Circle) {
+        const int r = pick(0, n);
+        op.c = op.a + 2 * r;
+        op.d = op.b + 2 * r;
+      }
+      op.pen = pick(1, 9);
+      op.penColor = pick(0, 1) ? Color::Black : Color::White;
+      op.brush = pick(0, 1) ? Color::Black : Color::White;
+      Apply(a, op);
+      Apply(b, op);
+    }
+  }  // both flushed here
+  EXPECT_TRUE(SameBits(batched, immediate));
 }

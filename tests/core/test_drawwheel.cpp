@@ -2,6 +2,7 @@
 // drawn picture read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -321,4 +322,31 @@ TEST(DrawWheel, NoFillLeaksWithThinPens) {
       }
     }
   }
+}
+
+// At preview size the inner cells of an 8-track Gray wheel are barely wider
+// than the pen: their edge strokes can cover the seed or pinch the cell into
+// pieces. Every filled cell must still be ink all along its middle.
+TEST(DrawWheel, NarrowFilledCellsAreFilledThrough) {
+  const WheelDef d = GrayWheel(8);
+  TDrawWheel w(d);
+  const MonoImage img = Draw(d, 1152, 3, &w);
+  const float step = TDrawWheel::CellStep(256);
+  int open = 0;
+  for (int t = 1; t <= 8; ++t) {
+    const int rin = std::max(w.OuterRad - t * w.TrackWidth, w.HoleRad), rout = w.OuterRad - (t - 1) * w.TrackWidth;
+    for (int j = 1; j <= 256; ++j) {
+      if (d.TrackData[t][j - 1] != '1') continue;
+      const double mid = (TDrawWheel::CellEdge(j - 1, step) + double{TDrawWheel::CellEdge(j, step)}) / 2;
+      for (int r = rin + 4; r <= rout - 4; ++r) {
+        TPolarPoint p;
+        p.Radius = r;
+        p.Angle = mid;
+        w.PolarToXY(p);
+        if (img.Pixel(p.X, p.Y) != Color::Black && ++open < 5)
+          ADD_FAILURE() << "track " << t << " cell " << j << " open at radius " << r;
+      }
+    }
+  }
+  EXPECT_EQ(open, 0);
 }
