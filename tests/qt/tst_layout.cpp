@@ -216,6 +216,26 @@ class TestLayout : public QObject {
     w_->rgpWheelType->SetItemIndex(0);
   }
 
+  // The row labels get their captions (" Code Track", "        I Track", ...)
+  // only when the rows are arranged; they must fit then as well.
+  void trackLabelsFitForEveryType() {
+    for (int t = 0; t < 7; ++t) {
+      w_->rgpWheelType->SetItemIndex(t);
+      for (QLabel* l : {w_->lblCodeTrack, w_->lblIndexTrack, w_->lblQuadTrack}) {
+        if (l->isHidden()) continue;
+        const int needed = l->fontMetrics().horizontalAdvance(l->text());
+        QVERIFY2(needed <= l->width(), qPrintable(QStringLiteral("type %1, %2 \"%3\": %4 px of text in %5 px")
+                                                      .arg(t)
+                                                      .arg(l->objectName(), l->text())
+                                                      .arg(needed)
+                                                      .arg(l->width())));
+        // Nothing to its right is covered: the row's track box starts after it.
+        QVERIFY(l->geometry().right() < w_->edTrack[1]->geometry().left());
+      }
+    }
+    w_->rgpWheelType->SetItemIndex(0);
+  }
+
   void noLabelReadsCodeTrack() {
     for (int t = 0; t < 7; ++t) {
       w_->rgpWheelType->SetItemIndex(t);
