@@ -2,6 +2,7 @@
 // running window to the front and ends with exit code 0.
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 
 #include "app/SingleInstance.h"
 #include "forms/frmMain.h"
@@ -10,7 +11,20 @@ int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_Use96Dpi);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarvex"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tarvex Generator"));
+  // No display name: the platform would append it to every dialog's title
+  // ("Confirm" must read "Confirm").
+
+  // The program keeps its configuration in its own settings file and nothing
+  // else. Qt's file dialog would otherwise remember its last folder in the
+  // user's QtProject.conf and enter that folder again at the next start
+  // (a folder such as /proc can then hang every start). A settings format
+  // that reads nothing and writes nothing keeps Qt's own state out of it.
+  const QSettings::Format none = QSettings::registerFormat(
+      QStringLiteral("none"), [](QIODevice&, QSettings::SettingsMap&) { return true; },
+      [](QIODevice&, const QSettings::SettingsMap&) { return true; });
+  for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+    QSettings::setPath(none, scope, QStringLiteral("/dev/null"));  // no folder can be made there
+  QSettings::setDefaultFormat(none);
 
   TSingleInstance instance(QStringLiteral("TarvexGenerator_by_Vosk"));
   if (!instance.Claim()) {
