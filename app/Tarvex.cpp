@@ -16,15 +16,13 @@ int main(int argc, char** argv) {
 
   // The program keeps its configuration in its own settings file and nothing
   // else. Qt's file dialog would otherwise remember its last folder in the
-  // user's QtProject.conf and enter that folder again at the next start
-  // (a folder such as /proc can then hang every start). A settings format
-  // that reads nothing and writes nothing keeps Qt's own state out of it.
-  const QSettings::Format none = QSettings::registerFormat(
-      QStringLiteral("none"), [](QIODevice&, QSettings::SettingsMap&) { return true; },
-      [](QIODevice&, const QSettings::SettingsMap&) { return true; });
-  for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
-    QSettings::setPath(none, scope, QStringLiteral("/dev/null"));  // no folder can be made there
-  QSettings::setDefaultFormat(none);
+  // user's QtProject.conf and enter that folder again at the next start (a
+  // folder such as /proc can then hang every start). Qt's own settings are
+  // pointed at a place where no file can be made: they read nothing and
+  // write nothing.
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+      QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
 
   TSingleInstance instance(QStringLiteral("TarvexGenerator_by_Vosk"));
   if (!instance.Claim()) {
