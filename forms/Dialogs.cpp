@@ -5,15 +5,32 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+
+namespace {
+
+// Errors and messages carry the program's title, as the platform's own error
+// box would.
+const QString kProgramTitle = QStringLiteral("Tarvex Generator");
+
+// Questions stand in the middle of the screen, not over the window.
+void CentreOnScreen(QMessageBox& box, QWidget* parent) {
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  box.adjustSize();
+  box.move(screen->availableGeometry().center() - box.rect().center());
+}
+
+}  // namespace
 
 void TQtDialogs::ShowMessage(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+  QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text,
                   QMessageBox::Ok, parent);
   box.exec();
 }
 
 void TQtDialogs::ShowError(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+  QMessageBox box(QMessageBox::Critical, kProgramTitle, text,
                   QMessageBox::Ok, parent);
   box.exec();
 }
@@ -23,6 +40,7 @@ bool TQtDialogs::Confirm(QWidget* parent, const QString& question) {
                   QMessageBox::Yes | QMessageBox::No, parent);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);
+  CentreOnScreen(box, parent);
   return box.exec() == QMessageBox::Yes;
 }
 

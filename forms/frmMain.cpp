@@ -23,6 +23,7 @@
 #include "forms/Dialogs.h"
 #include "forms/TRadioGroup.h"
 #include "forms/TThumbImage.h"
+#include "wheel/EntryRules.h"
 #include "wheel/TrackRows.h"
 #include "wheel/ui/uUIHandler.h"
 
@@ -75,10 +76,14 @@ QFont CourierFont(int pixels) {
   return font;
 }
 
+// The text colour of an enabled control; a disabled one keeps the greyed
+// text of the style.
 void SetTextColour(QWidget* w, const QColor& colour) {
   QPalette palette = w->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, colour);
+    palette.setColor(group, QPalette::Text, colour);
+  }
   w->setPalette(palette);
 }
 
@@ -417,6 +422,10 @@ void TMain::CreateTrackRows() {
     edit->hide();
     edit->setFocusPolicy(Qt::StrongFocus);
     QWidget::setTabOrder(check, edit);
+    // A custom track string may be as long as a track may have cells, and
+    // one character more, so that an over-long string is refused by the
+    // entry rules instead of being cut short without a word.
+    edit->setMaxLength(tarvex::kMaxTrackCells + 1);
     edit->installEventFilter(this);  // IntBoxKeyPress
     // Every change of an entry marks the full-size image out of date, also
     // one that bypasses the key filter (Delete, cut, a paste by mouse).

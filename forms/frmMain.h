@@ -12,6 +12,7 @@
 
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <QImage>
 #include <QString>
 #include <array>
@@ -45,7 +46,7 @@ class TMain : public QMainWindow {
  public:
   // dialogs: the boxes and dialogs the window opens; null for the program's
   // own (QMessageBox and friends). settingsFolder: where "Tarvex.dat" lives;
-  // empty for the executable's folder (tests pass a scratch folder).
+  // empty for DefaultSettingsFolder() (tests pass a scratch folder).
   explicit TMain(TDialogs* dialogs = nullptr, const QString& settingsFolder = QString(),
                  QWidget* parent = nullptr);
   ~TMain() override;
@@ -191,7 +192,7 @@ class TMain : public QMainWindow {
   // The key event last previewed and the widget it reached, so that one key
   // propagating to the parents is previewed once.
   const QEvent* lastPreviewed_ = nullptr;
-  QObject* lastPreviewedAt_ = nullptr;
+  QPointer<QWidget> lastPreviewedAt_;
 
   friend class TAppFilter;
 };

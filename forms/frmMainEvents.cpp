@@ -29,6 +29,7 @@
 #include "wheel/Formats.h"
 #include "wheel/NumParse.h"
 #include "wheel/SettingsCodec.h"
+#include "wheel/ui/uEntryText.h"
 #include "wheel/ui/uUIHandler.h"
 
 // Forwards the application-wide events to the window; a filter object of its
@@ -109,7 +110,7 @@ bool TMain::AppEventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       // A key the focused control leaves alone travels up to its parents as
       // the same event: preview it once.
-      auto* previous = qobject_cast<QWidget*>(lastPreviewedAt_);
+      const QWidget* previous = lastPreviewedAt_;
       const bool propagating = event == lastPreviewed_ && previous && widget != previous &&
                                widget->isAncestorOf(previous);
       lastPreviewed_ = event;
@@ -297,10 +298,6 @@ QString TMain::DefaultSettingsFolder() {
 
 namespace {
 
-// The separator handed to the number formats; a separator outside ASCII
-// cannot be typed into a box of ours, so such locales fall back to ".".
-char SeparatorChar(QChar sep) { return sep.unicode() < 0x80 && sep.unicode() > 0x20 ? char(sep.unicode()) : '.'; }
-
 QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
@@ -330,21 +327,22 @@ void TMain::LoadSettings() {
     file.close();
   }
 
-  // Stored values are applied as they are, except where they would select
-  // nothing or show no number: an unknown wheel type or direction takes the
-  // default, a diameter that is no number takes its default.
-  if (s.WheelType < 0 || s.WheelType >= tarvex::kWheelTypeCount) s.WheelType = 0;
+  // Stored values are applied as they are. A wheel type outside the table
+  // selects no type (and so shows no sample picture); an unknown direction
+  // and a diameter that is no number take their defaults.
   if (s.Direction < 0 || s.Direction > 1) s.Direction = 0;
   if (!std::isfinite(s.OuterDia)) s.OuterDia = 2.0f;
   if (!std::isfinite(s.InnerDia)) s.InnerDia = 0.5f;
 
-  const char sep = SeparatorChar(DecimalSeparator());
+  using tarvex::ui::DisplayNumber;
+  const QChar sep = DecimalSeparator();
+  const char parserSep = tarvex::ui::ParserSeparator(sep);
   rgpWheelType->SetItemIndex(s.WheelType);
   SetText(edNumTracksBox, QString::number(s.NumTracks));
-  SetText(edODBox, QString::fromStdString(tarvex::FormatDiameter(s.OuterDia, sep)));
-  SetText(edIDBox, QString::fromStdString(tarvex::FormatDiameter(s.InnerDia, sep)));
+  SetText(edODBox, DisplayNumber(tarvex::FormatDiameter(s.OuterDia, parserSep), sep));
+  SetText(edIDBox, DisplayNumber(tarvex::FormatDiameter(s.InnerDia, parserSep), sep));
   SetText(edPixInBox, QString::number(s.PixPerIn));
-  SetText(edBMPSizeBox, QString::fromStdString(tarvex::BMPSizeText(s.PixPerIn, s.OuterDia, sep)));
+  SetText(edBMPSizeBox, DisplayNumber(tarvex::BMPSizeText(s.PixPerIn, s.OuterDia, parserSep), sep));
   rgpDirection->SetItemIndex(s.Direction);
   cbxNegImage->setChecked(s.NegImage);
   ApplyToolTips();
@@ -361,10 +359,12 @@ void TMain::SaveSettings() {
   int32_t number = 0;
   s.NumTracks = tarvex::ParseInteger(edNumTracksBox->text().toStdString(), number) ? number : 1;
   s.PixPerIn = tarvex::ParseInteger(edPixInBox->text().toStdString(), number) ? number : 1200;
-  const char sep = SeparatorChar(DecimalSeparator());
+  using tarvex::ui::EntryString;
+  const QChar sep = DecimalSeparator();
+  const char parserSep = tarvex::ui::ParserSeparator(sep);
   float dia = 0.0f;
-  s.OuterDia = tarvex::ParseDecimal(edODBox->text().toStdString(), sep, dia) ? dia : 2.0f;
-  s.InnerDia = tarvex::ParseDecimal(edIDBox->text().toStdString(), sep, dia) ? dia : 0.5f;
+  s.OuterDia = tarvex::ParseDecimal(EntryString(edODBox->text(), sep), parserSep, dia) ? dia : 2.0f;
+  s.InnerDia = tarvex::ParseDecimal(EntryString(edIDBox->text(), sep), parserSep, dia) ? dia : 0.5f;
   s.Direction = rgpDirection->ItemIndex();
   s.NegImage = cbxNegImage->isChecked();
   s.ShowToolTips = ShowToolTips;

@@ -78,6 +78,25 @@ QImage MonoToRgb888(const tarvex::MonoImage& mono) {
   return rgb;
 }
 
+// The print image: the wheel stretched to w x h printer dots, black wins,
+// as 24-bit RGB; a null image when it cannot be made at this size (QImage
+// holds no side beyond the int range).
+QImage MakePrintImage(const tarvex::MonoImage& wheel, int64_t w, int64_t h) {
+  if (w <= 0 || h <= 0 || w > INT32_MAX / 4 || h > INT32_MAX / 4) return {};
+  tarvex::MonoImage stretched;
+  if (!stretched.Resize(static_cast<int>(w), static_cast<int>(h))) return {};
+  tarvex::StretchBlackWins(wheel, stretched);
+  return MonoToRgb888(stretched);
+}
+
+// How an error names the printer: the PDF file it writes, or its queue.
+QString PrinterLabel(const QPrinter& printer) {
+  if (!printer.outputFileName().isEmpty())
+    return QStringLiteral("The PDF file \"%1\"")
+        .arg(QDir::toNativeSeparators(printer.outputFileName()));
+  return QStringLiteral("The printer \"%1\"").arg(printer.printerName());
+}
+
 QString FromSystem(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
 // True unless the desktop plainly has no program for a .chm file: on a
@@ -195,29 +214,14 @@ void TMain::mnuPrintClick() {
   const tarvex::PrintPlacement place =
       tarvex::ComputePrintPlacement(DX, DY, PW, PH, WheelDef.OuterDia);
 
-  // The print image: the wheel stretched to the printer's dots, black wins,
-  // then as 24-bit RGB. QImage cannot hold a side beyond the int range.
-  QImage printImage;
-  {
-    if (place.W <= 0 || place.H <= 0) {
-      Dialogs->ShowError(this, QStringLiteral("The printer reports a resolution of %1 x %2 "
-                                              "pixels/in, too low to print the wheel.")
-                                   .arg(DX)
-                                   .arg(DY));
-      return;
-    }
-    tarvex::MonoImage stretched;
-    if (place.W > INT32_MAX / 4 || place.H > INT32_MAX / 4 ||
-        !stretched.Resize(static_cast<int>(place.W), static_cast<int>(place.H))) {
-      Dialogs->ShowError(this, QStringLiteral("Cannot make the print image of %1 x %2 pixels: "
-                                              "not enough memory.")
-                                   .arg(place.W)
-                                   .arg(place.H));
-      return;
-    }
-    tarvex::StretchBlackWins(*WheelBmp, stretched);
-    printImage = MonoToRgb888(stretched);
+  if (place.W <= 0 || place.H <= 0) {
+    Dialogs->ShowError(this, QStringLiteral("The printer reports a resolution of %1 x %2 "
+                                            "pixels/in, too low to print the wheel.")
+                                 .arg(DX)
+                                 .arg(DY));
+    return;
   }
+  QImage printImage = MakePrintImage(*WheelBmp, place.W, place.H);
   if (printImage.isNull()) {
     Dialogs->ShowError(this, QStringLiteral("Cannot make the print image of %1 x %2 pixels: "
                                             "not enough memory.")
@@ -235,10 +239,8 @@ void TMain::mnuPrintClick() {
     if (!painter.begin(&printer)) {
       wait.Restore();
       printImage = QImage();
-      Dialogs->ShowError(this, QStringLiteral("The printer \"%1\" cannot begin the document.")
-                                   .arg(printer.outputFileName().isEmpty()
-                                            ? printer.printerName()
-                                            : QDir::toNativeSeparators(printer.outputFileName())));
+      Dialogs->ShowError(
+          this, QStringLiteral("%1 cannot begin the document.").arg(PrinterLabel(printer)));
       return;
     }
     // A printer cannot mark outside its printable area; a PDF page could,
@@ -248,8 +250,8 @@ void TMain::mnuPrintClick() {
   }
   printImage = QImage();
   if (!painter.end())
-    Dialogs->ShowError(this, QStringLiteral("The printer \"%1\" did not take the document.")
-                                 .arg(printer.printerName()));
+    Dialogs->ShowError(this,
+                       QStringLiteral("%1 did not take the document.").arg(PrinterLabel(printer)));
 }
 
 void TMain::PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap) {

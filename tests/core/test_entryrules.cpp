@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "wheel/EntryRules.h"
+#include "wheel/NumParse.h"
+#include "wheel/TrackRows.h"
 
 using namespace tarvex;
 
@@ -312,6 +315,85 @@ TEST(ValidateEntries, HugeQuadratureCountKeepsItsEnteredValue) {
   ASSERT_FALSE(ValidateEntries(in, def, report));
   EXPECT_EQ(def.TrackCells[1], 2000000000);
   EXPECT_TRUE(def.TrackData[1].empty());
+}
+
+// Seeded random entries from a pool of awkward texts, put into the rows as
+// the window arranges them (raised counts, cell labels, No Code marks only
+// where a box is offered): a true result leaves a record that keeps the
+// wheel definition's invariants, and a false one exactly one well-formed
+// report.
+TEST(ValidateEntries, RandomEntriesKeepTheInvariants) {
+  const std::vector<std::string> pool = {
+      "", " ", "0", "1", "2", "3", "8", "9", "-1", "0.1", "0.11", "0.5", "2.0", "2.4", "1e39",
+      "1e-50", "nan", "inf", "2,5", " 7", "7 ", "+4", "12000", "12001", "2147483647",
+      "-2147483648", "99999999999", "50000", "50001", "100000", "100001", "1100", "10", "1021",
+      "0x10", " > 0.1", "1 to 8", "abc"};
+  std::mt19937 rng(20261220);
+  auto pick = [&]() -> const std::string& { return pool[rng() % pool.size()]; };
+  int accepted = 0;
+  for (int iteration = 0; iteration < 20000; ++iteration) {
+    EntryInput in;
+    in.ODText = rng() % 3 ? "2.0" : pick();
+    in.IDText = rng() % 3 ? "0.5" : pick();
+    in.PixInText = rng() % 3 ? "1200" : pick();
+    in.NumTracksText = rng() % 2 ? pick() : std::to_string(rng() % 10);
+    in.WheelType = static_cast<int32_t>(rng() % 9) - 1;
+    in.Direction = static_cast<int32_t>(rng() % 2);
+    in.DecimalSep = rng() % 4 ? '.' : ',';
+    for (int i = 1; i <= kMaxTracks; ++i) {
+      in.RowText[i] = pick();
+      in.NoCode[i] = rng() % 4 == 0;
+    }
+    int32_t n = 0;
+    if (ParseInteger(in.NumTracksText, n)) {
+      const TrackRowsArrangement rows = ArrangeTrackRows(in.WheelType, n);
+      if (rows.Raised) in.NumTracksText = std::to_string(rows.Count);
+      for (int i = 1; i <= kMaxTracks; ++i) {
+        const TrackRowState& row = rows.Rows[i];
+        if (!row.NoCodeVisible || !row.NoCodeEnabled) in.NoCode[i] = false;
+        if (row.EditReadOnly) in.RowText[i] = row.EditText;
+      }
+    }
+    WheelDef def;
+    EntryReport report;
+    const bool ok = ValidateEntries(in, def, report);
+    if (!ok) {
+      ASSERT_NE(report.Kind, EntryError::None);
+      if (report.Kind == EntryError::EditBox) {
+        ASSERT_GE(report.Box, 1);
+        ASSERT_LE(report.Box, 4);
+        const std::string expected = report.Box == ebNumTracks ? "1 to 8"
+                                     : report.Box == ebPixIn   ? " > 0"
+                                                               : " > 0.1";
+        ASSERT_EQ(report.Text, expected);
+      }
+      continue;
+    }
+    ++accepted;
+    ASSERT_EQ(report.Kind, EntryError::None);
+    ASSERT_GE(def.WheelType, 0);
+    ASSERT_LT(def.WheelType, kWheelTypeCount);
+    ASSERT_GE(def.NumTracks, MinimumTrackCount(def.WheelType));
+    ASSERT_LE(def.NumTracks, kMaxTracks);
+    ASSERT_GT(def.InnerDia, 0.1f);
+    ASSERT_GT(def.OuterDia, def.InnerDia);
+    ASSERT_GE(def.PixPerIn, 1);
+    ASSERT_LE(static_cast<long double>(def.PixPerIn) * def.OuterDia, 28800.5L);
+    for (int i = 1; i <= kMaxTracks; ++i) {
+      const bool inWheel = i <= def.NumTracks;
+      if (!inWheel || def.BlankTrack[i]) {
+        ASSERT_FALSE(!inWheel && def.BlankTrack[i]) << i;
+        ASSERT_EQ(def.TrackCells[i], 0) << i;
+        ASSERT_TRUE(def.TrackData[i].empty()) << i;
+        continue;
+      }
+      ASSERT_GE(def.TrackCells[i], 1) << i;
+      ASSERT_LE(def.TrackCells[i], kMaxTrackCells) << i;
+      ASSERT_EQ(def.TrackData[i].size(), static_cast<size_t>(def.TrackCells[i])) << i;
+      ASSERT_EQ(def.TrackData[i].find_first_not_of("01"), std::string::npos) << i;
+    }
+  }
+  EXPECT_GT(accepted, 1000);  // the pool reaches the string building often enough
 }
 
 }  // namespace

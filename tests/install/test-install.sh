@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, checks the installed files, then
-# starts the installed program for real and checks that it keeps its settings
-# although it cannot write its own folder.
+# starts the installed program for real (Xvfb, real key presses) and checks
+# that it keeps its settings although it cannot write its own folder, and that
+# F1 opens the installed help.
 #   test-install.sh BUILD_DIR BINDIR DOCDIR DATADIR   (the GNUInstallDirs values)
 # Exit 77 (skipped) when the pieces for starting the program are missing.
 set -euo pipefail
@@ -46,6 +47,12 @@ done
 # A user who cannot write the program's folder: as root, the user nobody
 # (root writes everywhere); otherwise this user with the folder made read-only.
 chmod 755 "$work"
+# The desktop's opener, as the program finds it on PATH: it notes what it is
+# asked to open.
+fakebin=$work/fakebin
+mkdir -p "$fakebin"
+printf '#!/bin/sh\necho "$@" >> "$HOME/opened"\n' > "$fakebin/xdg-open"
+chmod 755 "$fakebin" "$fakebin/xdg-open"
 home=$work/home
 mkdir -p "$home/run"
 chmod 700 "$home/run"
@@ -53,21 +60,24 @@ if [ "$(id -u)" -eq 0 ]; then
   id nobody >/dev/null 2>&1 || { echo "SKIP: no user nobody to run the installed program as"; exit 77; }
   chmod -R a+rX "$prefix"
   chown -R nobody "$home"
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  as_user=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
 else
   chmod a-w "$prefix/$bindir"
   as_user=()
 fi
 
-display=:$(( 90 + RANDOM % 400 ))
-Xvfb "$display" -ac -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -ac -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do xdotool getdisplaygeometry --display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+display=:$(head -1 "$work/display")
 
-# Runs the installed program, waits for its window, closes it with the
-# File > Exit shortcut (Ctrl+Z) as a user would, and checks it exits with 0.
+# Runs the installed program, waits for its window, presses the given keys,
+# closes it with the File > Exit shortcut (Ctrl+Z) as a user would, and
+# checks it exits with 0.
 run_once() {
-  env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" \
+  env -i PATH="$fakebin:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" \
       QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "${as_user[@]}" "$prefix/$bindir/Tarvex" \
       >"$work/run.log" 2>&1 &
   local pid=$! win=
@@ -83,6 +93,8 @@ run_once() {
   sleep 0.3
   DISPLAY=$display xdotool mousemove --window "$win" 8 100 click 1 2>/dev/null || true
   sleep 0.3
+  local key
+  for key in "$@"; do DISPLAY=$display xdotool key "$key" 2>/dev/null || true; sleep 0.5; done
   DISPLAY=$display xdotool key ctrl+z 2>/dev/null || true
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   if kill -0 $pid 2>/dev/null; then kill $pid; cat "$work/run.log"; fail "Ctrl+Z did not close the program"; fi
@@ -116,3 +128,16 @@ got=$(od -An -tx1 -j8 "$file")
 [ "$got" = "$expected" ] || fail "the settings were not kept: expected $expected, got $got"
 [ ! -e "$prefix/$bindir/Tarvex.dat" ] || fail "settings were written into the program's folder"
 echo "second run loaded and kept the stored settings: ok"
+
+# F1 in the installed program opens the installed compiled help; on a desktop
+# with no program for .chm files (xdg-mime names none) the HTML help instead.
+run_once F1
+opened=$(cat "$home/opened" 2>/dev/null || true)
+[ "$opened" = "file://$prefix/$docdir/TarvexHelp.chm" ] || fail "F1 opened '$opened', not the installed TarvexHelp.chm"
+rm -f "$home/opened"
+printf '#!/bin/sh\nexit 0\n' > "$fakebin/xdg-mime"
+chmod 755 "$fakebin/xdg-mime"
+run_once F1
+opened=$(cat "$home/opened" 2>/dev/null || true)
+[ "$opened" = "file://$prefix/$docdir/TarvexHelp.html" ] || fail "F1 without a .chm viewer opened '$opened', not the installed TarvexHelp.html"
+echo "F1 opens the installed help, the HTML page without a .chm viewer: ok"

@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <functional>
 #include <memory>
 
@@ -112,12 +111,11 @@ inline QByteArray RunTool(const QString& program, const QStringList& args, int t
 }
 
 // Offscreen unless a platform is chosen; 96 dpi so that sizes agree everywhere.
-#define TARVEX_OUTPUT_TEST_MAIN(TestClass)                   \
-  int main(int argc, char** argv) {                          \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))      \
-      qputenv("QT_QPA_PLATFORM", "offscreen");               \
-    QApplication::setAttribute(Qt::AA_Use96Dpi);             \
-    QApplication app(argc, argv);                            \
-    TestClass test;                                          \
-    return QTest::qExec(&test, argc, argv);                  \
+#define TARVEX_OUTPUT_TEST_MAIN(TestClass)                                                       \
+  int main(int argc, char** argv) {                                                              \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    QApplication::setAttribute(Qt::AA_Use96Dpi);                                                 \
+    QApplication app(argc, argv);                                                                \
+    TestClass test;                                                                              \
+    return QTest::qExec(&test, argc, argv);                                                      \
   }

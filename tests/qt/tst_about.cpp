@@ -6,13 +6,12 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <QPointer>
-#include <QTemporaryDir>
 
 #include "OutputFixture.h"
 #include "forms/frmAbout.h"
@@ -66,7 +65,7 @@ void TestAbout::layout() {
   QCOMPARE(about.minimumSize(), about.maximumSize());  // fixed
   QCOMPARE(about.windowTitle(), QStringLiteral("About Tarvex Generator..."));
   QVERIFY(!(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                    Qt::WindowContextHelpButtonHint)));
+                                   Qt::WindowContextHelpButtonHint)));
   auto* w = about.findChild<QWidget*>(name);
   QVERIFY(w);
   QCOMPARE(w->geometry(), geometry);
@@ -86,11 +85,10 @@ void TestAbout::textsFitTheirLabels() {
   }
   for (QLabel* label : labels) {
     const int needed = label->fontMetrics().horizontalAdvance(label->text());
-    QVERIFY2(needed <= label->width(),
-             qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
-                            .arg(label->text())
-                            .arg(needed)
-                            .arg(label->width())));
+    QVERIFY2(needed <= label->width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                                                      .arg(label->text())
+                                                      .arg(needed)
+                                                      .arg(label->width())));
   }
 }
 
@@ -161,15 +159,19 @@ void TestAbout::closesWithOkAndWithCloseBox() {
 void TestAbout::aboutMenuCreatesANewBoxEachTime() {
   OutputWindow w;
   QList<QPointer<TAbout>> boxes;
+  QList<int> offCentre;
   for (int i = 0; i < 2; ++i) {
     QTimer::singleShot(0, w.main.get(), [&] {
       auto* box = qobject_cast<TAbout*>(QApplication::activeModalWidget());
       boxes << box;
+      if (box) offCentre << (box->geometry().center() - w->geometry().center()).manhattanLength();
       if (box) QTest::mouseClick(box->btnOK, Qt::LeftButton);
     });
     w->mnuAboutClick();  // returns when the box is closed
   }
   QCOMPARE(boxes.size(), 2);
+  QCOMPARE(offCentre.size(), 2);
+  QVERIFY2(offCentre[0] <= 2, "the box is not centred on the main window");
   // Each was a real box owned by the window, and each is gone again.
   QVERIFY(boxes[0].isNull() && boxes[1].isNull());
   QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
@@ -190,8 +192,7 @@ void TestAbout::helpOpensTheCompiledHelpFirst_data() {
   QTest::addColumn<bool>("chmOpens");
   QTest::addColumn<QStringList>("tried");
   QTest::newRow("desktop shows the .chm") << true << QStringList{"TarvexHelp.chm"};
-  QTest::newRow("no program for .chm") << false
-                                       << QStringList{"TarvexHelp.chm", "TarvexHelp.html"};
+  QTest::newRow("no program for .chm") << false << QStringList{"TarvexHelp.chm", "TarvexHelp.html"};
 }
 
 void TestAbout::helpOpensTheCompiledHelpFirst() {

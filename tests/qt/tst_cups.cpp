@@ -2,18 +2,19 @@
 // queue (tests/cups/private-cups.sh, root only). The wheel printed by the
 // Print command comes out of the spooler as a PDF whose image is W x H,
 // lossless, at (X, Y) of the printable area.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include "OutputFixture.h"
 #include "PrintCheck.h"
@@ -23,8 +24,8 @@
 namespace {
 
 const char* const kQueue = "TestPDF";
-QString g_cupsDir;         // the private scheduler's folder; empty when not running
-QString g_whyNotRunning;   // the reason, for the skip message
+QString g_cupsDir;        // the private scheduler's folder; empty when not running
+QString g_whyNotRunning;  // the reason, for the skip message
 
 QString Script() { return QStringLiteral(TARVEX_SOURCE_DIR "/tests/cups/private-cups.sh"); }
 
@@ -32,8 +33,8 @@ bool RunScript(const QString& verb, QString* output) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(QStringLiteral("/bin/sh"), {Script(), verb});
-  const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
-                  p.exitCode() == 0;
+  const bool ok =
+      p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   if (output) *output = QString::fromLocal8Bit(p.readAll());
   return ok;
 }
@@ -46,7 +47,8 @@ void StartPrivateCups() {
     return;
   }
   if (QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/sbin"}).isEmpty()) {
-    g_whyNotRunning = QStringLiteral("cupsd is not installed (cups-daemon, printer-driver-cups-pdf)");
+    g_whyNotRunning =
+        QStringLiteral("cupsd is not installed (cups-daemon, printer-driver-cups-pdf)");
     return;
   }
   const QString dir = QStringLiteral("/tmp/tarvex-cups-%1").arg(getpid());
@@ -101,19 +103,27 @@ void TestCups::printsThroughTheSpooler() {
     p.setPageSize(QPageSize(QPageSize::A4));
     return p.isValid() && p.outputFormat() == QPrinter::NativeFormat;
   };
-  const QStringList before = JobFiles();
+  // cups-pdf names its file after the title and the job number, and every
+  // private scheduler starts at job 1: runs on one machine take turns.
+  QLockFile turn(QDir::temp().filePath(QStringLiteral("tarvex-cups-pdf.lock")));
+  turn.setStaleLockTime(0);  // stale only when its owner is gone
+  QVERIFY2(turn.tryLock(180000), "another printing test held the cups-pdf output for 3 minutes");
+  const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+
   w->mnuPrintClick();
   QVERIFY2(w.dialogs.Errors.isEmpty(), qPrintable(w.dialogs.Errors.join('\n')));
   QCOMPARE(w.dialogs.Questions.size(), 1);
   QVERIFY(w.dialogs.Questions.first().startsWith("Attempting to print using 600 pixels/in"));
 
-  // The job is done when cups-pdf has written its file and the queue is empty.
+  // The job is done when cups-pdf has written a file and the queue is empty.
   QString pdf;
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 60000) {
-    for (const QString& name : JobFiles())
-      if (!before.contains(name)) pdf = QDir(OutputFolder()).filePath(name);
+    for (const QString& name : JobFiles()) {
+      const QString path = QDir(OutputFolder()).filePath(name);
+      if (QFileInfo(path).lastModified() >= started) pdf = path;
+    }
     if (!pdf.isEmpty() && RunTool("lpstat", {"-o", kQueue}).trimmed().isEmpty()) break;
     QTest::qWait(200);
   }
@@ -122,9 +132,9 @@ void TestCups::printsThroughTheSpooler() {
   QTest::qWait(300);  // cups-pdf closes the file as the job completes
 
   QPrinter& printer = *w->dlgPrinterSetup;
-  const tarvex::PrintPlacement place = tarvex::ComputePrintPlacement(
-      printer.logicalDpiX(), printer.logicalDpiY(), printer.width(), printer.height(),
-      w->WheelDef.OuterDia);
+  const tarvex::PrintPlacement place =
+      tarvex::ComputePrintPlacement(printer.logicalDpiX(), printer.logicalDpiY(), printer.width(),
+                                    printer.height(), w->WheelDef.OuterDia);
   QCOMPARE(place.W, 1200);
   const auto images = ListPdfImages(pdf);
   QVERIFY2(images.has_value(), "pdfimages (poppler-utils) is needed");
@@ -140,11 +150,12 @@ void TestCups::printsThroughTheSpooler() {
   QVERIFY2(!page.isNull(), "Ghostscript (gs) is needed");
   const QRect area(printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint(),
                    QSize(printer.width(), printer.height()));
-  const auto offset = FindPicture(page, expected,
-                                  area.topLeft() + QPoint(int(place.X), int(place.Y)), area);
+  const auto offset =
+      FindPicture(page, expected, area.topLeft() + QPoint(int(place.X), int(place.Y)), area);
   QVERIFY2(offset.has_value(), "the spooled image is not at (X, Y) within one dot");
   qInfo("spooled page %s: image at (%lld, %lld) of the printable area, off by (%d, %d)",
-        qPrintable(QFileInfo(pdf).fileName()), place.X, place.Y, offset->x(), offset->y());
+        qPrintable(QFileInfo(pdf).fileName()), static_cast<long long>(place.X),
+        static_cast<long long>(place.Y), offset->x(), offset->y());
 }
 
 int main(int argc, char** argv) {

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolTip>
+#include <functional>
 
 #include "TarvexTest.h"
 #include "forms/TRadioGroup.h"
@@ -56,6 +57,8 @@ class TestEvents : public QObject {
  private slots:
   void init() {
     QFile::remove(fixture_.SettingsPath());
+    fixture_.dialogs.messages.clear();
+    fixture_.dialogs.errors.clear();
     w_ = &fixture_.Restart();
     QVERIFY(fixture_.ShowActive());
   }
@@ -69,7 +72,7 @@ class TestEvents : public QObject {
   // out of date by every character, dropped or not.
   void keyFilters_data() {
     QTest::addColumn<int>("box");
-    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("start");  // "=": the box's text as the window opened
     QTest::addColumn<QString>("typed");  // "\b" backspace, "^V" Ctrl+V, "W" Ctrl+W
     QTest::addColumn<QString>("expected");
     struct Case {
@@ -87,7 +90,7 @@ class TestEvents : public QObject {
         {"signs and blanks", "", "-+ e3", "3", "3"},
         {"backspace", "45", "\b", "4", "4"},
         {"Ctrl+V", "", "^V", "78", ""},
-        {"Ctrl+W", "9", "W", "9", "9"},
+        {"Ctrl+W", "=", "W", "=", "="},
     };
     const std::pair<Box, const char*> boxes[] = {{Box::Tracks, "tracks"}, {Box::PixIn, "resolution"},
                                                  {Box::Track1, "track 1"}, {Box::OD, "outer"},
@@ -107,6 +110,8 @@ class TestEvents : public QObject {
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     QLineEdit* edit = BoxOf(*w_, Box(box));
+    if (start == QLatin1String("=")) start = edit->text();
+    if (expected == QLatin1String("=")) expected = edit->text();
     edit->setText(start);
     edit->setFocus();
     edit->end(false);
@@ -158,7 +163,7 @@ class TestEvents : public QObject {
     w_->edNumTracksBox->end(false);
     QTest::keyClick(w_->edNumTracksBox, Qt::Key_W);
     QCOMPARE(w_->edNumTracksBox->text(), QStringLiteral("1"));
-    QVERIFY(fixture_.dialogs.messages.isEmpty());
+    QVERIFY2(fixture_.dialogs.messages.isEmpty(), qPrintable(fixture_.dialogs.messages.join("/")));
   }
 
   // The menu shortcuts reach their commands whichever control has the
@@ -189,6 +194,39 @@ class TestEvents : public QObject {
       QTest::keySequence(control, keys);
       QVERIFY2(spy.count() == before + 1, qPrintable(control->objectName()));
     }
+  }
+
+  // Ctrl+W previews from every control, with Shift or Alt held as well: the
+  // empty track box makes each preview report once.
+  void ctrlWPreviewsFromEveryControl_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+W") << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+W") << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Alt+W") << int(Qt::ControlModifier | Qt::AltModifier);
+  }
+
+  void ctrlWPreviewsFromEveryControl() {
+    QFETCH(int, modifiers);
+    w_->edNumTracksBox->setText(QStringLiteral("2"));
+    for (QWidget* control : FocusableControls(*w_)) {
+      if (!control->isEnabled()) continue;  // the direction group of this type
+      control->setFocus();
+      QCOMPARE(QApplication::focusWidget(), control);
+      const qsizetype before = fixture_.dialogs.messages.size();
+      QTest::keyClick(control, Qt::Key_W, Qt::KeyboardModifiers(modifiers));
+      QCOMPARE(fixture_.dialogs.messages.size(), before + 1);
+      QCOMPARE(fixture_.dialogs.messages.last(), QStringLiteral("Missing or invalid track data"));
+    }
+  }
+
+  // A click takes the error look off an entry box; a click into a box that
+  // shows no error leaves it alone.
+  void clickClearsErrorLook() {
+    w_->SetEditBoxError(1, QStringLiteral("1 to 8"));
+    QTest::mouseClick(w_->edNumTracksBox, Qt::LeftButton);
+    QCOMPARE(w_->edNumTracksBox->text(), QString());
+    QTest::mouseClick(w_->edODBox, Qt::LeftButton);
+    QCOMPARE(w_->edODBox->text(), QStringLiteral("2.0"));
   }
 
   void ctrlZClosesAndSaves() {
@@ -244,6 +282,36 @@ class TestEvents : public QObject {
         break;
     }
     QVERIFY(!w_->WheelCurrent);
+  }
+
+  // The radio groups raise one Click per real change of the index, from the
+  // code, the mouse or the arrow keys, and none for the same index.
+  void radioGroupClicks() {
+    TRadioGroup* g = w_->rgpWheelType;
+    QSignalSpy clicks(g, &TRadioGroup::Click);
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      int index;
+      int clicks;
+    };
+    const Step steps[] = {
+        {"same index", [&] { g->SetItemIndex(0); }, 0, 0},
+        {"code", [&] { g->SetItemIndex(2); }, 2, 1},
+        {"mouse on another item", [&] { QTest::mouseClick(g->Button(4), Qt::LeftButton, {}, QPoint(8, 8)); }, 4, 2},
+        {"mouse on the selected item", [&] { QTest::mouseClick(g->Button(4), Qt::LeftButton, {}, QPoint(8, 8)); }, 4,
+         2},
+        {"arrow key", [&] { g->Button(4)->setFocus(); QTest::keyClick(g->Button(4), Qt::Key_Down); }, 5, 3},
+        {"none", [&] { g->SetItemIndex(-1); }, -1, 4},
+        {"none again, out of range", [&] { g->SetItemIndex(9); }, -1, 4},
+        {"back to an item", [&] { g->SetItemIndex(1); }, 1, 5},
+    };
+    for (const Step& step : steps) {
+      step.act();
+      QVERIFY2(g->ItemIndex() == step.index, step.what);
+      QVERIFY2(clicks.count() == step.clicks, step.what);
+    }
+    QCOMPARE(g->TabStop(), g->Button(1));
   }
 
   // "Tool Tips" switches every tool tip of the window off and on at once.

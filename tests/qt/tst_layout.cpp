@@ -180,9 +180,12 @@ class TestLayout : public QObject {
       QCOMPARE(w_->edTrack[i]->palette().color(QPalette::Text), maroon);
       QCOMPARE(w_->cbxNoCode[i]->font().family(), QStringLiteral("Tahoma"));
       QCOMPARE(w_->cbxNoCode[i]->font().pixelSize(), 11);
-      QCOMPARE(w_->cbxNoCode[i]->palette().color(QPalette::WindowText), QColor(Qt::black));
+      QCOMPARE(w_->cbxNoCode[i]->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
     }
     QCOMPARE(w_->Label9->palette().color(QPalette::WindowText), QColor(Qt::black));
+    // A greyed No Code box shows greyed text.
+    const QPalette p = w_->cbxNoCode[1]->palette();
+    QVERIFY(p.color(QPalette::Disabled, QPalette::WindowText) != p.color(QPalette::Active, QPalette::WindowText));
   }
 
   // The labels' widths fit their captions: none is cut off.
@@ -213,11 +216,34 @@ class TestLayout : public QObject {
     w_->rgpWheelType->SetItemIndex(0);
   }
 
+  // The row labels get their captions (" Code Track", "        I Track", ...)
+  // only when the rows are arranged; they must fit then as well.
+  void trackLabelsFitForEveryType() {
+    for (int t = 0; t < 7; ++t) {
+      w_->rgpWheelType->SetItemIndex(t);
+      for (QLabel* l : {w_->lblCodeTrack, w_->lblIndexTrack, w_->lblQuadTrack}) {
+        if (l->isHidden()) continue;
+        const int needed = l->fontMetrics().horizontalAdvance(l->text());
+        QVERIFY2(needed <= l->width(), qPrintable(QStringLiteral("type %1, %2 \"%3\": %4 px of text in %5 px")
+                                                      .arg(t)
+                                                      .arg(l->objectName(), l->text())
+                                                      .arg(needed)
+                                                      .arg(l->width())));
+        // Nothing to its right is covered: the row's track box starts after it.
+        QVERIFY(l->geometry().right() < w_->edTrack[1]->geometry().left());
+      }
+    }
+    w_->rgpWheelType->SetItemIndex(0);
+  }
+
   void noLabelReadsCodeTrack() {
     for (int t = 0; t < 7; ++t) {
       w_->rgpWheelType->SetItemIndex(t);
-      for (QLabel* l : {w_->lblCodeTrack, w_->lblIndexTrack, w_->lblQuadTrack})
+      for (QLabel* l : {w_->lblCodeTrack, w_->lblIndexTrack, w_->lblQuadTrack}) {
         QVERIFY(l->isHidden() || l->text() != QStringLiteral("Code Track"));
+        // The captions with leading blanks are not cut off.
+        if (!l->isHidden()) QVERIFY(l->fontMetrics().horizontalAdvance(l->text()) <= l->width());
+      }
     }
     w_->rgpWheelType->SetItemIndex(0);
   }

@@ -171,8 +171,8 @@ void TestPreview::typeOutsideTheTableShowsNothing() {
 }
 
 // A fresh start shows the sample picture of "Unencoded"; a stored type
-// outside the table (an edited settings file) shows none, and start-up goes
-// on to the end without an error.
+// outside the table (an edited settings file) raises no error, and start-up
+// goes on to the end.
 void TestPreview::startUpPicture() {
   {
     TestWindow w;
@@ -190,7 +190,7 @@ void TestPreview::startUpPicture() {
   file.close();
   RecordingDialogs dialogs;
   TMain main(&dialogs, dir.path());
-  if (main.rgpWheelType->ItemIndex() == 0) QSKIP("the stored wheel type was not read");
+  // A type outside the table selects none and shows no picture.
   QCOMPARE(main.rgpWheelType->ItemIndex(), -1);
   QVERIFY(!main.imgThumb->HasPicture());
   QVERIFY(dialogs.Errors.isEmpty());

@@ -24,6 +24,7 @@ class TestPrint : public QObject {
   void printingTwiceDrawsOnce();
   void unwritableOutputIsReported();
   void emptyImageIsNotPrinted();
+  void printImageTooLargeIsReported();
 
  private:
   // The printer setup answered as "Print to File (PDF)" at dpi on A4.
@@ -46,12 +47,15 @@ void TestPrint::printsAtTrueSizeCentred_data() {
   QTest::addColumn<int>("dpi");
   QTest::addColumn<int>("side");  // W = H on the printer
   // 1200 image pixels per inch reduced to the printer's 600, black wins.
-  QTest::newRow("2 in, 1200 ppi on 600 dpi") << "2.0" << "1200" << 600 << 1200;
+  QTest::newRow("2 in, 1200 ppi on 600 dpi") << "2.0"
+                                             << "1200" << 600 << 1200;
   // Fewer image pixels than printer dots: enlarged by repeating pixels.
-  QTest::newRow("1.5 in, 300 ppi on 600 dpi") << "1.5" << "300" << 600 << 900;
+  QTest::newRow("1.5 in, 300 ppi on 600 dpi") << "1.5"
+                                              << "300" << 600 << 900;
   // Wider and taller than the printable area (798 x 1141 at 100 dpi): X and
   // Y negative, the image cut evenly at the area's edges.
-  QTest::newRow("12 in on 100 dpi A4") << "12.0" << "100" << 100 << 1200;
+  QTest::newRow("12 in on 100 dpi A4") << "12.0"
+                                       << "100" << 100 << 1200;
 }
 
 void TestPrint::printsAtTrueSizeCentred() {
@@ -88,8 +92,8 @@ void TestPrint::printsAtTrueSizeCentred() {
   QPrinter& printer = *w->dlgPrinterSetup;
   const QRect area(printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint(),
                    QSize(printer.width(), printer.height()));
-  const tarvex::PrintPlacement place =
-      tarvex::ComputePrintPlacement(dpi, dpi, printer.width(), printer.height(), w->WheelDef.OuterDia);
+  const tarvex::PrintPlacement place = tarvex::ComputePrintPlacement(
+      dpi, dpi, printer.width(), printer.height(), w->WheelDef.OuterDia);
   QCOMPARE(place.W, side);
   tarvex::MonoImage expected;
   QVERIFY(expected.Resize(side, side));
@@ -97,11 +101,11 @@ void TestPrint::printsAtTrueSizeCentred() {
 
   const QImage page = RasterisePage(pdf, dpi, scratch->filePath("page.pgm"));
   if (page.isNull()) QSKIP("Ghostscript (gs) is not available");
-  const auto offset = FindPicture(page, expected,
-                                  area.topLeft() + QPoint(int(place.X), int(place.Y)), area);
+  const auto offset =
+      FindPicture(page, expected, area.topLeft() + QPoint(int(place.X), int(place.Y)), area);
   QVERIFY2(offset.has_value(), "the printed image is not at (X, Y) within one dot");
-  qInfo("image at (X, Y) = (%lld, %lld), off by (%d, %d)", place.X, place.Y, offset->x(),
-        offset->y());
+  qInfo("image at (X, Y) = (%lld, %lld), off by (%d, %d)", static_cast<long long>(place.X),
+        static_cast<long long>(place.Y), offset->x(), offset->y());
   // Nothing outside the image, nor outside the printable area (within the
   // dot a fractional margin may round to).
   const QRect imageOnPage(area.topLeft() + QPoint(int(place.X), int(place.Y)) + *offset,
@@ -169,6 +173,21 @@ void TestPrint::emptyImageIsNotPrinted() {
   QCOMPARE(w.dialogs.Messages.size(), 1);
   QCOMPARE(w.dialogs.PrinterSetups, 0);
   QVERIFY(!QFileInfo::exists(scratch->filePath("blank.pdf")));
+}
+
+void TestPrint::printImageTooLargeIsReported() {
+  // 2000 in at 1 ppi is a small image, but 1,200,000 dots square on the
+  // printer: reported, nothing printed, the cursor back.
+  OutputWindow w;
+  w.Enter(0, "1", "2000", "0.5", "1", {"4"});
+  const QString pdf = scratch->filePath("huge.pdf");
+  w.dialogs.PrinterSetup = ToPdf(pdf, 600);
+  w->mnuPrintClick();
+  QCOMPARE(w.dialogs.Errors.size(), 1);
+  QVERIFY2(w.dialogs.Errors.first().contains("1200000 x 1200000"),
+           qPrintable(w.dialogs.Errors.first()));
+  QVERIFY(!QFileInfo::exists(pdf));
+  QVERIFY(!WaitCursorShown());
 }
 
 TARVEX_OUTPUT_TEST_MAIN(TestPrint)

@@ -1,16 +1,18 @@
 // "Save Tarvex As...": the file's exact layout, the picture as a real BMP
 // reader sees it, the overwrite question, failed writes, and the full-size
 // image drawn again for every save.
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
-
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include "OutputFixture.h"
 #include "forms/TThumbImage.h"
@@ -57,6 +59,8 @@ class TestSave : public QObject {
   void failedWriteKeepsTheOldFile();
   void savingTwiceDrawsTwice();
   void saveDialogKeepsTheLastPath();
+  void questionIsAConfirmationBox_data();
+  void questionIsAConfirmationBox();
 
  private:
   QString Path(const QString& name) const { return scratch->filePath(name); }
@@ -68,9 +72,12 @@ void TestSave::fileLayout_data() {
   QTest::addColumn<QString>("od");
   QTest::addColumn<int>("side");
   QTest::addColumn<qint64>("fileSize");
-  QTest::newRow("S=1200: 600 ppi, 2 in") << "600" << "2.0" << 1200 << qint64(182462);
-  QTest::newRow("S=33: 31 pad bits a row") << "33" << "1.0" << 33 << qint64(326);
-  QTest::newRow("S=1") << "1" << "1.0" << 1 << qint64(66);
+  QTest::newRow("S=1200: 600 ppi, 2 in") << "600"
+                                         << "2.0" << 1200 << qint64(182462);
+  QTest::newRow("S=33: 31 pad bits a row") << "33"
+                                           << "1.0" << 33 << qint64(326);
+  QTest::newRow("S=1") << "1"
+                       << "1.0" << 1 << qint64(66);
 }
 
 void TestSave::fileLayout() {
@@ -136,13 +143,14 @@ void TestSave::realReaderSeesThePreviewTheSameWayUp() {
   const QImage thumb = w->imgThumb->Picture().copy();
 
   const QString pgm = Path("index.pgm");
-  const QByteArray out = RunTool(
-      QStringLiteral("/usr/bin/python3"),
-      {QStringLiteral("-c"), QStringLiteral("import sys\nfrom PIL import Image\n"
-                                            "im = Image.open(sys.argv[1])\n"
-                                            "print(im.format, im.mode, im.size[0], im.size[1])\n"
-                                            "im.convert('L').save(sys.argv[2])"),
-       w.dialogs.SavePath, pgm});
+  const QByteArray out =
+      RunTool(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral("-c"),
+               QStringLiteral("import sys\nfrom PIL import Image\n"
+                              "im = Image.open(sys.argv[1])\n"
+                              "print(im.format, im.mode, im.size[0], im.size[1])\n"
+                              "im.convert('L').save(sys.argv[2])"),
+               w.dialogs.SavePath, pgm});
   if (out.isNull()) QSKIP("Debian's python3 with Pillow (python3-pil) is not available");
   QCOMPARE(out.trimmed(), QByteArray("BMP 1 1152 1152"));
   const QImage seen(pgm);
@@ -264,11 +272,11 @@ void TestSave::failedWriteKeepsTheOldFile() {
   QCOMPARE(w.dialogs.Errors.size(), 1);
   const QString error = w.dialogs.Errors.first();
   QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
-  const QString reason = where == "missing"  ? "No such file or directory"
-                         : where == "full"   ? "No space left on device"
-                                             : "Read-only file system";
+  const QString reason = where == "missing" ? "No such file or directory"
+                         : where == "full"  ? "No space left on device"
+                                            : "Read-only file system";
   QVERIFY2(error.contains(reason), qPrintable(error));
-  QVERIFY(w->WheelCurrent);  // not cleared by a failed write
+  QVERIFY(w->WheelCurrent);                       // not cleared by a failed write
   QCOMPARE(w.dialogs.CursorAtBox.last(), false);  // the hourglass is gone before the box
   QVERIFY(!WaitCursorShown());
   if (where != "missing") {
@@ -326,6 +334,44 @@ void TestSave::saveDialogKeepsTheLastPath() {
   answer(false);
   QCOMPARE(dialogs.RunSaveDialog(dialog), QString());
   QCOMPARE(shownAtOpen.mid(2), (QStringList{"typed.bmp", QDir(scratch->path()).absolutePath()}));
+}
+
+void TestSave::questionIsAConfirmationBox_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("answer");
+  QTest::newRow("Enter takes the default, Yes") << int(Qt::Key_Return) << true;
+  QTest::newRow("Escape answers No") << int(Qt::Key_Escape) << false;
+}
+
+void TestSave::questionIsAConfirmationBox() {
+  // The program's own box behind the question, as the user meets it.
+  QFETCH(int, key);
+  QFETCH(bool, answer);
+  QWidget owner;
+  owner.show();
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  QAbstractButton *defaultButton = nullptr, *yes = nullptr;
+  QTimer::singleShot(0, &owner, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    buttons = box->standardButtons();
+    defaultButton = box->defaultButton();
+    yes = box->button(QMessageBox::Yes);
+    QTest::keyClick(box, Qt::Key(key));
+  });
+  TQtDialogs dialogs;
+  const QString question = "wheel.bmp already exists.  Do you wish to overwrite it?";
+  QCOMPARE(dialogs.Confirm(&owner, question), answer);
+  QCOMPARE(title, QStringLiteral("Confirm"));
+  QCOMPARE(text, question);
+  QCOMPARE(icon, QMessageBox::Question);
+  QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+  QVERIFY(yes && defaultButton == yes);
 }
 
 TARVEX_OUTPUT_TEST_MAIN(TestSave)

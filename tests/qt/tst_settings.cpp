@@ -191,7 +191,7 @@ class TestSettings : public QObject {
     QByteArray oddBytes = Encode(odd);
     oddBytes[32] = char(0xFF);
     oddBytes[33] = char(0x7F);
-    QTest::newRow("out of range") << oddBytes << 0 << "2147483647";
+    QTest::newRow("out of range") << oddBytes << -1 << "2147483647";
     QTest::newRow("huge diameter") << [] {
       tarvex::Settings h;
       h.OuterDia = 3.0e38f;
@@ -247,19 +247,30 @@ class TestSettings : public QObject {
     QVERIFY2(f.dialogs.errors[1].contains(QStringLiteral("written")), qPrintable(f.dialogs.errors[1]));
   }
 
-  // In a comma locale the diameters show and parse with the comma.
-  void commaLocale() {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  // The diameters show and parse with the locale's separator, also one
+  // outside ASCII.
+  void localeSeparators_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("sep");
+    QTest::newRow("comma") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral(",");
+    QTest::newRow("Arabic separator") << QLocale(QLocale::Arabic, QLocale::SaudiArabia) << QString(QChar(0x066B));
+  }
+
+  void localeSeparators() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, sep);
+    if (locale.decimalPoint() != sep) QSKIP("this Qt gives the locale another separator");
+    QLocale::setDefault(locale);
     TWindowFixture f;
     {
       TMain& w = f.Open();
-      QCOMPARE(w.edODBox->text(), QStringLiteral("2,0"));
-      QCOMPARE(w.edBMPSizeBox->text(), QStringLiteral("0,7"));
-      w.edIDBox->setText("0,75");
+      QCOMPARE(w.edODBox->text(), QStringLiteral("2") + sep + QStringLiteral("0"));
+      QCOMPARE(w.edBMPSizeBox->text(), QStringLiteral("0") + sep + QStringLiteral("7"));
+      w.edIDBox->setText(QStringLiteral("0") + sep + QStringLiteral("75"));
       w.close();
     }
-    QCOMPARE(FloatField(f.SettingsBytes(), 20), 0.75f);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(FloatField(f.SettingsBytes(), 20), 0.75f);
   }
 };
 

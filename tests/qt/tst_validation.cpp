@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
+#include "wheel/EntryRules.h"
 #include "wheel/ui/uUIHandler.h"
 
 namespace {
@@ -29,6 +30,7 @@ class TestValidation : public QObject {
   void errorIsRepeatedUntilTheBoxIsCleared();
   void indexOutsideTheBoxesShowsNothing();
   void messageBoxesOfTheProgram();
+  void longCustomStringsAreNotCutShort();
 };
 
 // Entries in, the one report out: `box` is the red box (0: none), with its
@@ -300,4 +302,20 @@ void TestValidation::messageBoxesOfTheProgram() {
 }
 
 TARVEX_QT_TEST_MAIN(TestValidation)
+// A custom track string longer than a line edit's usual 32767 characters
+// reaches the entry rules whole: a long valid one is drawn as typed, one past
+// the cell bound is refused instead of being cut to a different wheel.
+void TestValidation::longCustomStringsAreNotCutShort() {
+  TestWindow w;
+  const QString valid = QString(40000, QLatin1Char('1')) + QLatin1Char('0');
+  w.Enter(6, "1", "2.0", "0.5", "1200", {valid});
+  QCOMPARE(w->edTrack[1]->text().size(), valid.size());
+  QVERIFY(w->UIHandler->ValidateData());
+  QCOMPARE(w->WheelDef.TrackCells[1], 40001);
+
+  w.Enter(6, "1", "2.0", "0.5", "1200", {QString(tarvex::kMaxTrackCells + 1, QLatin1Char('1'))});
+  QVERIFY(!w->UIHandler->ValidateData());
+  QCOMPARE(w.dialogs.Messages, QStringList{kTrackData});
+}
+
 #include "tst_validation.moc"

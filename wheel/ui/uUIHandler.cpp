@@ -24,7 +24,10 @@ void SetText(QWidget* w, const char* text) {
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     if (edit->text() != s) edit->setText(s);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
-    if (label->text() != s) label->setText(s);
+    if (label->text() == s) return;
+    label->setText(s);
+    // A label is as wide as its caption, leading blanks included.
+    label->resize(label->fontMetrics().horizontalAdvance(s) + 1, label->height());
   }
 }
 
