@@ -19,6 +19,7 @@
 #include "forms/Dialogs.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
+#include "forms/WaitCursor.h"
 #include "render/BmpWriter.h"
 #include "render/PrintGeometry.h"
 #include "render/Reduce.h"
@@ -28,22 +29,6 @@
 #endif
 
 namespace {
-
-// The hourglass for the life of the object, restored on every path.
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { Restore(); }
-  void Restore() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-    active_ = false;
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  bool active_ = true;
-};
 
 // 24 bytes of RGB for each value of one byte of a one-bit row (8 pixels,
 // most significant bit first; bit 0 black, bit 1 white).
@@ -163,7 +148,7 @@ void TMain::mnuSaveWheelAsClick() {
   std::string reason;
   tarvex::BmpWriteResult result;
   {
-    WaitCursor wait;
+    TWaitCursor wait;
     result = tarvex::WriteBmpFile(*WheelBmp, QFile::encodeName(path).toStdString(), &reason);
   }
   switch (result) {
@@ -235,7 +220,7 @@ void TMain::mnuPrintClick() {
   printer.setDocName(QString());
   QPainter painter;
   {
-    WaitCursor wait;
+    TWaitCursor wait;
     if (!painter.begin(&printer)) {
       wait.Restore();
       printImage = QImage();

@@ -14,6 +14,7 @@
 #include "forms/Dialogs.h"
 #include "forms/TThumbImage.h"
 #include "forms/frmMain.h"
+#include "forms/WaitCursor.h"
 #include "render/Reduce.h"
 #include "render/uDrawWheel.h"
 #include "wheel/Formats.h"
@@ -54,15 +55,6 @@ void SetBoxLook(QLineEdit* box, const QColor& base, const QColor& text) {
 bool ShowsError(const QLineEdit* box) {
   return box->palette().color(QPalette::Base) == kErrorBase;
 }
-
-// The hourglass over one drawing, restored on every way out.
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Copies a one-bit image into an RGB32 picture of the same size.
 void CopyMonoToPicture(const tarvex::MonoImage& src, QImage& dst) {
@@ -184,7 +176,7 @@ bool TMain::mnuGenerateWheelClick() {
     }
     {
       tarvex::TDrawWheel DrawWheel(WheelDef);
-      WaitCursor wait;
+      TWaitCursor wait;
       DrawWheel.Draw(*WheelBmp, kFullSizePen);
     }
   } catch (const std::exception& e) {
