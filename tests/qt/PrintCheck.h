@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "OutputFixture.h"
+#include "TarvexTest.h"
 #include "render/MonoImage.h"
 
 struct PdfImage {

@@ -1,40 +1,81 @@
-// Shared pieces of the window's Qt Test suites: a main() that runs offscreen
-// at 96 dpi in a fixed locale, dialogs that record instead of blocking, and a
-// window on a scratch settings folder.
+// Shared pieces of the window's Qt Test suites: dialogs that the test answers
+// and that record what the window asked, a window on a scratch settings
+// folder, and a main() that runs offscreen at 96 dpi.
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "forms/Dialogs.h"
+#include "forms/TRadioGroup.h"
 #include "forms/frmMain.h"
 
-// Records every box the window opens; questions are answered with `answer`.
-class TRecordingDialogs final : public TDialogs {
- public:
-  QStringList messages, errors, questions;
-  bool answer = true;
+inline bool WaitCursorShown() { return QGuiApplication::overrideCursor() != nullptr; }
 
-  void ShowMessage(QWidget*, const QString& text) override { messages << text; }
-  void ShowError(QWidget*, const QString& text) override { errors << text; }
-  bool Confirm(QWidget*, const QString& question) override {
-    questions << question;
-    return answer;
+// Answers the window's boxes and dialogs as the test says, and notes every
+// call and whether the hourglass was up at that moment.
+class TTestDialogs final : public TDialogs {
+ public:
+  void ShowMessage(QWidget*, const QString& text) override {
+    Messages << text;
+    CursorAtBox << WaitCursorShown();
   }
-  QString RunSaveDialog(QFileDialog&) override { return {}; }
-  bool RunPrinterSetup(QWidget*, QPrinter&) override { return false; }
+  void ShowError(QWidget*, const QString& text) override {
+    Errors << text;
+    CursorAtBox << WaitCursorShown();
+  }
+  bool Confirm(QWidget*, const QString& question) override {
+    Questions << question;
+    CursorAtBox << WaitCursorShown();
+    return Answers.isEmpty() ? true : Answers.takeFirst();
+  }
+  QString RunSaveDialog(QFileDialog& dialog) override {
+    SaveDialogs << &dialog;
+    CursorAtBox << WaitCursorShown();
+    return SavePath;
+  }
+  bool RunPrinterSetup(QWidget*, QPrinter& printer) override {
+    ++PrinterSetups;
+    CursorAtBox << WaitCursorShown();
+    return PrinterSetup ? PrinterSetup(printer) : false;
+  }
+
+  // Answers.
+  QString SavePath;                             // empty: Cancel
+  QList<bool> Answers;                          // Yes/No in turn; Yes when empty
+  std::function<bool(QPrinter&)> PrinterSetup;  // null: Cancel
+  // What was asked.
+  QStringList Messages, Errors, Questions;
+  QList<QFileDialog*> SaveDialogs;
+  int PrinterSetups = 0;
+  QList<bool> CursorAtBox;
 };
 
-// A window on its own settings folder, with recording dialogs.
+inline QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A window on its own settings folder, with test dialogs. It opens on Open(),
+// so that a test can prepare the folder first, or at once and shown.
 struct TWindowFixture {
-  QTemporaryDir folder;
-  TRecordingDialogs dialogs;
-  std::unique_ptr<TMain> window;
+  enum TStart { Later, Shown };
+  explicit TWindowFixture(TStart start = Later) {
+    if (start == Shown) Open().show();
+  }
 
   TMain& Open() {
     window = std::make_unique<TMain>(&dialogs, folder.path());
@@ -44,11 +85,10 @@ struct TWindowFixture {
     window.reset();
     return Open();
   }
+  TMain* operator->() const { return window.get(); }
+
   QString SettingsPath() const { return folder.filePath(QStringLiteral("Tarvex.dat")); }
-  QByteArray SettingsBytes() const {
-    QFile f(SettingsPath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+  QByteArray SettingsBytes() const { return ReadAll(SettingsPath()); }
   void WriteSettings(const QByteArray& bytes) const {
     QFile f(SettingsPath());
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
@@ -60,15 +100,58 @@ struct TWindowFixture {
     window->activateWindow();
     return QTest::qWaitForWindowActive(window.get());
   }
+
+  // The entries as the user leaves them: type first (it arranges the rows),
+  // then the count, the numbers, the rows and their No Code marks.
+  void Enter(int type, const QString& tracks, const QString& od, const QString& id,
+             const QString& ppi, const QStringList& rows = {}, const QList<int>& noCode = {}) {
+    window->rgpWheelType->SetItemIndex(type);
+    window->edNumTracksBox->setText(tracks);
+    window->edODBox->setText(od);
+    window->edIDBox->setText(id);
+    window->edPixInBox->setText(ppi);
+    for (int i = 0; i < rows.size() && i < tarvex::kMaxTracks; ++i)
+      window->edTrack[i + 1]->setText(rows[i]);
+    for (int i : noCode) window->cbxNoCode[i]->setChecked(true);
+  }
+
+  QTemporaryDir folder;
+  TTestDialogs dialogs;
+  std::unique_ptr<TMain> window;
 };
 
-#define TARVEX_TEST_MAIN(TestClass)                                                    \
-  int main(int argc, char** argv) {                                                    \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                \
-      qputenv("QT_QPA_PLATFORM", "offscreen");                                         \
-    QApplication::setAttribute(Qt::AA_Use96Dpi);                                       \
-    QApplication app(argc, argv);                                                      \
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));             \
-    TestClass test;                                                                    \
-    return QTest::qExec(&test, argc, argv);                                            \
+inline bool IsRed(const QLineEdit* box) {
+  return box->palette().color(QPalette::Base) == QColor(255, 0, 0);
+}
+
+// Runs a helper program; its standard output, or a null array when it could
+// not run or failed.
+inline QByteArray RunTool(const QString& program, const QStringList& args, int timeoutMs = 60000) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit ||
+      p.exitCode() != 0) {
+    qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
+    return {};
   }
+  QByteArray out = p.readAllStandardOutput();
+  if (out.isNull()) out = QByteArray("");
+  return out;
+}
+
+// Offscreen unless a platform is chosen; 96 dpi so that sizes agree
+// everywhere; `locale` as the default locale when given, the machine's
+// otherwise.
+template <class TestClass>
+int RunTarvexTest(int argc, char** argv, const std::optional<QLocale>& locale = std::nullopt) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication::setAttribute(Qt::AA_Use96Dpi);
+  QApplication app(argc, argv);
+  if (locale) QLocale::setDefault(*locale);
+  TestClass test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+// TARVEX_TEST_MAIN(TestClass) or TARVEX_TEST_MAIN(TestClass, locale).
+#define TARVEX_TEST_MAIN(TestClass, ...) \
+  int main(int argc, char** argv) { return RunTarvexTest<TestClass>(argc, argv __VA_OPT__(, ) __VA_ARGS__); }

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "OutputFixture.h"
+#include "TarvexTest.h"
 #include "forms/frmAbout.h"
 
 class TestAbout : public QObject {
@@ -157,11 +157,11 @@ void TestAbout::closesWithOkAndWithCloseBox() {
 }
 
 void TestAbout::aboutMenuCreatesANewBoxEachTime() {
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   QList<QPointer<TAbout>> boxes;
   QList<int> offCentre;
   for (int i = 0; i < 2; ++i) {
-    QTimer::singleShot(0, w.main.get(), [&] {
+    QTimer::singleShot(0, w.window.get(), [&] {
       auto* box = qobject_cast<TAbout*>(QApplication::activeModalWidget());
       boxes << box;
       if (box) offCentre << (box->geometry().center() - w->geometry().center()).manhattanLength();
@@ -178,7 +178,7 @@ void TestAbout::aboutMenuCreatesANewBoxEachTime() {
 }
 
 void TestAbout::buildPlacesTheHelpBesideTheExecutable() {
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   const QString chm = w->FindHelpFile("TarvexHelp.chm");
   const QString html = w->FindHelpFile("TarvexHelp.html");
   const QString here = QDir(QCoreApplication::applicationDirPath()).absolutePath();
@@ -198,7 +198,7 @@ void TestAbout::helpOpensTheCompiledHelpFirst_data() {
 void TestAbout::helpOpensTheCompiledHelpFirst() {
   QFETCH(bool, chmOpens);
   QFETCH(QStringList, tried);
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   QStringList opened;
   w->OpenUrl = [&](const QUrl& url) {
     opened << QFileInfo(url.toLocalFile()).fileName();
@@ -210,7 +210,7 @@ void TestAbout::helpOpensTheCompiledHelpFirst() {
 }
 
 void TestAbout::f1WithoutHelpFilesShowsNothing() {
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   QTemporaryDir folder;
   w->HelpFolder = folder.path();
   QStringList opened;
@@ -218,27 +218,27 @@ void TestAbout::f1WithoutHelpFilesShowsNothing() {
     opened << QFileInfo(url.toLocalFile()).fileName();
     return false;
   };
-  QApplication::setActiveWindow(w.main.get());
-  QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
+  QApplication::setActiveWindow(w.window.get());
+  QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
   {
     QFile html(folder.filePath("TarvexHelp.html"));
     QVERIFY(html.open(QIODevice::WriteOnly));
   }
-  QTest::keyClick(w.main.get(), Qt::Key_F1);  // F1 reaches the help command
+  QTest::keyClick(w.window.get(), Qt::Key_F1);  // F1 reaches the help command
   QCOMPARE(opened, QStringList{"TarvexHelp.html"});
   QFile::remove(folder.filePath("TarvexHelp.html"));
-  QTest::keyClick(w.main.get(), Qt::Key_F1);
+  QTest::keyClick(w.window.get(), Qt::Key_F1);
   QCOMPARE(opened.size(), 1);  // nothing left to open, and no box
   QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
   // With the help files there but no desktop program for either (offscreen
   // has none): still nothing of ours.
   w->HelpFolder.clear();
   w->OpenUrl = nullptr;
-  QTest::keyClick(w.main.get(), Qt::Key_F1);
+  QTest::keyClick(w.window.get(), Qt::Key_F1);
   w->mnuHelpClick();
   QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
-TARVEX_OUTPUT_TEST_MAIN(TestAbout)
+TARVEX_TEST_MAIN(TestAbout)
 #include "tst_about.moc"

@@ -16,7 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "OutputFixture.h"
+#include "TarvexTest.h"
 #include "PrintCheck.h"
 #include "render/PrintGeometry.h"
 #include "render/Reduce.h"
@@ -95,7 +95,7 @@ class TestCups : public QObject {
 
 void TestCups::printsThroughTheSpooler() {
   QTemporaryDir scratch;
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(1, "2", "2.0", "0.5", "1200", {"10"});
   w.dialogs.PrinterSetup = [](QPrinter& p) {
     p.setPrinterName(QString::fromLatin1(kQueue));
@@ -159,15 +159,8 @@ void TestCups::printsThroughTheSpooler() {
 }
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   StartPrivateCups();
-  int rc;
-  {
-    QApplication::setAttribute(Qt::AA_Use96Dpi);
-    QApplication app(argc, argv);
-    TestCups test;
-    rc = QTest::qExec(&test, argc, argv);
-  }
+  const int rc = RunTarvexTest<TestCups>(argc, argv);
   StopPrivateCups();
   return rc;
 }

@@ -57,8 +57,8 @@ class TestEvents : public QObject {
  private slots:
   void init() {
     QFile::remove(fixture_.SettingsPath());
-    fixture_.dialogs.messages.clear();
-    fixture_.dialogs.errors.clear();
+    fixture_.dialogs.Messages.clear();
+    fixture_.dialogs.Errors.clear();
     w_ = &fixture_.Restart();
     QVERIFY(fixture_.ShowActive());
   }
@@ -163,7 +163,7 @@ class TestEvents : public QObject {
     w_->edNumTracksBox->end(false);
     QTest::keyClick(w_->edNumTracksBox, Qt::Key_W);
     QCOMPARE(w_->edNumTracksBox->text(), QStringLiteral("1"));
-    QVERIFY2(fixture_.dialogs.messages.isEmpty(), qPrintable(fixture_.dialogs.messages.join("/")));
+    QVERIFY2(fixture_.dialogs.Messages.isEmpty(), qPrintable(fixture_.dialogs.Messages.join("/")));
   }
 
   // The menu shortcuts reach their commands whichever control has the
@@ -212,10 +212,10 @@ class TestEvents : public QObject {
       if (!control->isEnabled()) continue;  // the direction group of this type
       control->setFocus();
       QCOMPARE(QApplication::focusWidget(), control);
-      const qsizetype before = fixture_.dialogs.messages.size();
+      const qsizetype before = fixture_.dialogs.Messages.size();
       QTest::keyClick(control, Qt::Key_W, Qt::KeyboardModifiers(modifiers));
-      QCOMPARE(fixture_.dialogs.messages.size(), before + 1);
-      QCOMPARE(fixture_.dialogs.messages.last(), QStringLiteral("Missing or invalid track data"));
+      QCOMPARE(fixture_.dialogs.Messages.size(), before + 1);
+      QCOMPARE(fixture_.dialogs.Messages.last(), QStringLiteral("Missing or invalid track data"));
     }
   }
 
@@ -350,5 +350,5 @@ class TestEvents : public QObject {
   }
 };
 
-TARVEX_TEST_MAIN(TestEvents)
+TARVEX_TEST_MAIN(TestEvents, QLocale(QLocale::English, QLocale::UnitedStates))
 #include "tst_events.moc"

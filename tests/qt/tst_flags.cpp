@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "WindowFixture.h"
+#include "TarvexTest.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool SaveLike(TMain& m) {
   return true;
 }
 
-void EnterSmallWheel(TestWindow& w) { w.Enter(0, "1", "2.0", "0.5", "100", {"4"}); }
+void EnterSmallWheel(TWindowFixture& w) { w.Enter(0, "1", "2.0", "0.5", "100", {"4"}); }
 
 }  // namespace
 
@@ -72,14 +72,14 @@ void TestFlags::sequences() {
   QFETCH(bool, allocated);
   QFETCH(bool, current);
 
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterSmallWheel(w);
   QCOMPARE(w->GenerationCount, 0);
   QVERIFY(!w->WheelAllocated && !w->WheelCurrent);
   for (QChar step : steps) {
     switch (step.toLatin1()) {
-      case 'p': QVERIFY(PrintLike(*w.main)); break;
-      case 's': QVERIFY(SaveLike(*w.main)); break;
+      case 'p': QVERIFY(PrintLike(*w.window)); break;
+      case 's': QVERIFY(SaveLike(*w.window)); break;
       case 'g': QVERIFY(w->mnuGenerateWheelClick()); break;
       case 'e': w->cbxNegImage->setChecked(!w->cbxNegImage->isChecked()); break;
       case 'k': QTest::keyClick(w->edTrack[1], Qt::Key_4); w->edTrack[1]->setText("4"); break;
@@ -98,7 +98,7 @@ void TestFlags::sequences() {
 }
 
 void TestFlags::imageIsCreatedOnceAndReused() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterSmallWheel(w);
   QVERIFY(w->mnuGenerateWheelClick());
   const tarvex::MonoImage* first = w->WheelBmp.get();
@@ -120,9 +120,9 @@ void TestFlags::imageIsCreatedOnceAndReused() {
 }
 
 void TestFlags::unparsableDiameterKeepsTheImage() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterSmallWheel(w);
-  QVERIFY(PrintLike(*w.main));
+  QVERIFY(PrintLike(*w.window));
   w->edODBox->clear();
   QVERIFY(w->edBMPSizeBox->text().isEmpty());
   QVERIFY(w->WheelAllocated);
@@ -135,9 +135,9 @@ void TestFlags::unparsableDiameterKeepsTheImage() {
 }
 
 void TestFlags::failedValidationChangesNoFlag() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterSmallWheel(w);
-  QVERIFY(PrintLike(*w.main));
+  QVERIFY(PrintLike(*w.window));
   const tarvex::MonoImage* image = w->WheelBmp.get();
   w->edTrack[1]->setText("0");
   QVERIFY(!w->WheelCurrent);
@@ -151,7 +151,7 @@ void TestFlags::failedValidationChangesNoFlag() {
 }
 
 void TestFlags::imageSideZero() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "0.2", "0.15", "1", {"4"});  // 0.2 pixels round to 0
   QVERIFY(w->mnuGenerateWheelClick());
   QVERIFY(w->WheelAllocated && w->WheelCurrent);
@@ -163,7 +163,7 @@ void TestFlags::imageSideZero() {
 // left: the error box reports it, the image stays allocated but not current,
 // the hourglass is gone and a later generation works again.
 void TestFlags::imageWithoutMemoryIsReported() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "2.4", "0.5", "12000", {"4"});
   rlimit before{};
   QVERIFY(getrlimit(RLIMIT_AS, &before) == 0);
@@ -209,7 +209,7 @@ void TestFlags::estimate() {
   QFETCH(QString, ppi);
   QFETCH(QString, od);
   QFETCH(QString, shown);
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w->edODBox->setText(od);
   w->edPixInBox->setText(ppi);
   w->edODBox->setText(od);
@@ -220,7 +220,7 @@ void TestFlags::estimateWithCommaLocale() {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   {
-    TestWindow w;
+    TWindowFixture w(TWindowFixture::Shown);
     w->edODBox->setText("2,4");
     w->edPixInBox->setText("12000");
     QCOMPARE(w->edBMPSizeBox->text(), QStringLiteral("103,7"));
@@ -230,5 +230,5 @@ void TestFlags::estimateWithCommaLocale() {
   QLocale::setDefault(before);
 }
 
-TARVEX_QT_TEST_MAIN(TestFlags)
+TARVEX_TEST_MAIN(TestFlags, QLocale::c())
 #include "tst_flags.moc"

@@ -338,5 +338,5 @@ class TestLayout : public QObject {
   }
 };
 
-TARVEX_TEST_MAIN(TestLayout)
+TARVEX_TEST_MAIN(TestLayout, QLocale(QLocale::English, QLocale::UnitedStates))
 #include "tst_layout.moc"

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-#include "WindowFixture.h"
+#include "TarvexTest.h"
+#include "forms/TThumbImage.h"
 #include "wheel/SettingsCodec.h"
 
 namespace {
@@ -16,12 +17,7 @@ bool White(const QImage& img, int x, int y) { return img.pixel(x, y) == qRgb(255
 
 // The one-track wheel of four cells, 0101: the second and fourth cells,
 // upper-left and lower-right, are filled.
-void EnterFourCells(TestWindow& w) { w.Enter(0, "1", "2.0", "0.5", "1200", {"4"}); }
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+void EnterFourCells(TWindowFixture& w) { w.Enter(0, "1", "2.0", "0.5", "1200", {"4"}); }
 
 }  // namespace
 
@@ -42,7 +38,7 @@ class TestPreview : public QObject {
 };
 
 void TestPreview::fourCellPreview() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterFourCells(w);
   QVERIFY(w->DrawPreview());
   const QImage& t = w->imgThumb->Picture();
@@ -77,7 +73,7 @@ void TestPreview::fourCellPreview() {
 }
 
 void TestPreview::negativePreviewUsesTheWidePen() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterFourCells(w);
   w->cbxNegImage->setChecked(true);
   QVERIFY(w->DrawPreview());
@@ -97,7 +93,7 @@ void TestPreview::negativePreviewUsesTheWidePen() {
 }
 
 void TestPreview::fullSizeNegativeUsesTheNarrowPen() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "2.0", "0.5", "100", {"4"});  // side 200, centre 100
   w->cbxNegImage->setChecked(true);
   QVERIFY(w->mnuGenerateWheelClick());
@@ -110,7 +106,7 @@ void TestPreview::fullSizeNegativeUsesTheNarrowPen() {
 }
 
 void TestPreview::failedValidationKeepsTheThumbnail() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterFourCells(w);
   QVERIFY(w->DrawPreview());
   const QImage before = w->imgThumb->Picture().copy();
@@ -122,7 +118,7 @@ void TestPreview::failedValidationKeepsTheThumbnail() {
 }
 
 void TestPreview::entryChangeKeepsThePreview() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterFourCells(w);
   QVERIFY(w->DrawPreview());
   QVERIFY(w->mnuGenerateWheelClick());
@@ -134,7 +130,7 @@ void TestPreview::entryChangeKeepsThePreview() {
 }
 
 void TestPreview::wheelTypeShowsItsSamplePicture() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterFourCells(w);
   QVERIFY(w->DrawPreview());
   for (int type : {4, 0, 6, 1}) {
@@ -149,7 +145,7 @@ void TestPreview::wheelTypeShowsItsSamplePicture() {
 }
 
 void TestPreview::embeddedSamplesAreTheCommittedFiles() {
-  TestWindow w;  // registers the pictures
+  TWindowFixture w(TWindowFixture::Shown);  // registers the pictures
   for (const char* code : tarvex::kWheelTypeCodes) {
     const QByteArray embedded = ReadAll(QStringLiteral(":/samples/%1.bmp").arg(code));
     const QByteArray committed =
@@ -160,7 +156,7 @@ void TestPreview::embeddedSamplesAreTheCommittedFiles() {
 }
 
 void TestPreview::typeOutsideTheTableShowsNothing() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   EnterFourCells(w);
   QVERIFY(w->DrawPreview());
   const QImage before = w->imgThumb->Picture().copy();
@@ -175,7 +171,7 @@ void TestPreview::typeOutsideTheTableShowsNothing() {
 // goes on to the end.
 void TestPreview::startUpPicture() {
   {
-    TestWindow w;
+    TWindowFixture w(TWindowFixture::Shown);
     QVERIFY(w->imgThumb->HasPicture());
     QCOMPARE(w->imgThumb->Picture(),
              QImage(":/samples/UNC.bmp").convertToFormat(QImage::Format_RGB32));
@@ -188,7 +184,7 @@ void TestPreview::startUpPicture() {
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   file.close();
-  RecordingDialogs dialogs;
+  TTestDialogs dialogs;
   TMain main(&dialogs, dir.path());
   // A type outside the table selects none and shows no picture.
   QCOMPARE(main.rgpWheelType->ItemIndex(), -1);
@@ -200,8 +196,8 @@ void TestPreview::startUpPicture() {
 }
 
 void TestPreview::buttonAndCtrlWPreview() {
-  TestWindow w;
-  QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+  TWindowFixture w(TWindowFixture::Shown);
+  QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
   EnterFourCells(w);
   const QImage sample = w->imgThumb->Picture().copy();
   QTest::mouseClick(w->btnValidate, Qt::LeftButton);
@@ -219,5 +215,5 @@ void TestPreview::buttonAndCtrlWPreview() {
   QCOMPARE(w->edODBox->text(), QStringLiteral("2.0"));
 }
 
-TARVEX_QT_TEST_MAIN(TestPreview)
+TARVEX_TEST_MAIN(TestPreview, QLocale::c())
 #include "tst_preview.moc"

@@ -7,7 +7,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-#include "OutputFixture.h"
+#include "TarvexTest.h"
 #include "PrintCheck.h"
 #include "render/PrintGeometry.h"
 #include "render/Reduce.h"
@@ -63,7 +63,7 @@ void TestPrint::printsAtTrueSizeCentred() {
   QFETCH(QString, ppi);
   QFETCH(int, dpi);
   QFETCH(int, side);
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(1, "2", od, "0.5", ppi, {"10"});  // an index wheel: no symmetry to hide a flip
   const QString pdf = scratch->filePath("wheel.pdf");
   w.dialogs.PrinterSetup = ToPdf(pdf, dpi);
@@ -121,7 +121,7 @@ void TestPrint::noAndCancelBeginNoDocument_data() {
 
 void TestPrint::noAndCancelBeginNoDocument() {
   QFETCH(bool, setupOk);
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "1.0", "0.5", "300", {"12"});
   const QString pdf = scratch->filePath("never.pdf");
   const auto toPdf = ToPdf(pdf, 300);
@@ -136,7 +136,7 @@ void TestPrint::noAndCancelBeginNoDocument() {
 }
 
 void TestPrint::printingTwiceDrawsOnce() {
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "1.0", "0.5", "300", {"12"});
   const QString pdf = scratch->filePath("twice.pdf");
   w.dialogs.PrinterSetup = ToPdf(pdf, 300);
@@ -154,7 +154,7 @@ void TestPrint::printingTwiceDrawsOnce() {
 }
 
 void TestPrint::unwritableOutputIsReported() {
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "1.0", "0.5", "300", {"12"});
   const QString pdf = scratch->filePath("no such folder/wheel.pdf");
   w.dialogs.PrinterSetup = ToPdf(pdf, 300);
@@ -166,7 +166,7 @@ void TestPrint::unwritableOutputIsReported() {
 
 void TestPrint::emptyImageIsNotPrinted() {
   // 1 ppi x 0.2 in: a 0-pixel wheel image, which would print a blank page.
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "0.2", "0.15", "1", {"4"});
   w.dialogs.PrinterSetup = ToPdf(scratch->filePath("blank.pdf"), 300);
   w->mnuPrintClick();
@@ -178,7 +178,7 @@ void TestPrint::emptyImageIsNotPrinted() {
 void TestPrint::printImageTooLargeIsReported() {
   // 2000 in at 1 ppi is a small image, but 1,200,000 dots square on the
   // printer: reported, nothing printed, the cursor back.
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "2000", "0.5", "1", {"4"});
   const QString pdf = scratch->filePath("huge.pdf");
   w.dialogs.PrinterSetup = ToPdf(pdf, 600);
@@ -190,5 +190,5 @@ void TestPrint::printImageTooLargeIsReported() {
   QVERIFY(!WaitCursorShown());
 }
 
-TARVEX_OUTPUT_TEST_MAIN(TestPrint)
+TARVEX_TEST_MAIN(TestPrint)
 #include "tst_print.moc"

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QtEndian>
 
-#include "OutputFixture.h"
+#include "TarvexTest.h"
 #include "forms/TThumbImage.h"
 
 namespace {
@@ -85,7 +85,7 @@ void TestSave::fileLayout() {
   QFETCH(QString, od);
   QFETCH(int, side);
   QFETCH(qint64, fileSize);
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", od, "0.5", ppi, {"12"});
   w.dialogs.SavePath = Path("wheel.bmp");
   w->mnuSaveWheelAsClick();
@@ -110,8 +110,9 @@ void TestSave::fileLayout() {
 void TestSave::negativeDiffersOnlyInPixelRows() {
   QByteArray files[2];
   for (int negative = 0; negative < 2; ++negative) {
-    OutputWindow w;
-    w.Enter(1, "2", "2.0", "0.5", "600", {"16"}, negative == 1);
+    TWindowFixture w(TWindowFixture::Shown);
+    w.Enter(1, "2", "2.0", "0.5", "600", {"16"});
+    w->cbxNegImage->setChecked(negative == 1);
     w.dialogs.SavePath = Path(negative ? "neg.bmp" : "pos.bmp");
     w->mnuSaveWheelAsClick();
     files[negative] = ReadAll(w.dialogs.SavePath);
@@ -135,7 +136,7 @@ void TestSave::realReaderSeesThePreviewTheSameWayUp() {
   // 576 ppi x 2 in = 1152, the preview's own size: the saved image reduced
   // 8 x 8, black wins, is the thumbnail. The index wheel is not symmetric
   // about either axis, so a flipped file cannot pass.
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(1, "2", "2.0", "0.5", "576", {"5"});
   w.dialogs.SavePath = Path("index.bmp");
   w->mnuSaveWheelAsClick();
@@ -186,7 +187,7 @@ void TestSave::overwriteQuestion() {
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("the old file");
   }
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "1.0", "0.5", "100", {"8"});
   w.dialogs.SavePath = path;
   w.dialogs.Answers = {answer};
@@ -204,7 +205,7 @@ void TestSave::overwriteQuestion() {
 }
 
 void TestSave::cancelAndInvalidEntriesWriteNothing() {
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "1.0", "0.5", "100", {"8"});
   w.dialogs.SavePath.clear();  // Cancel
   w->mnuSaveWheelAsClick();
@@ -221,7 +222,7 @@ void TestSave::cancelAndInvalidEntriesWriteNothing() {
 
 void TestSave::emptyImageIsRefused() {
   // 1 ppi x 0.2 in rounds to a 0-pixel side: a message, no dialog, no file.
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "0.2", "0.15", "1", {"4"});
   w.dialogs.SavePath = Path("empty.bmp");
   w->mnuSaveWheelAsClick();
@@ -265,7 +266,7 @@ void TestSave::failedWriteKeepsTheOldFile() {
     QVERIFY(mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
                   "size=64k") == 0);
 
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "2.0", "0.5", "600", {"36"});
   w.dialogs.SavePath = path;
   w->mnuSaveWheelAsClick();
@@ -286,7 +287,7 @@ void TestSave::failedWriteKeepsTheOldFile() {
 }
 
 void TestSave::savingTwiceDrawsTwice() {
-  OutputWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(2, "2", "1.0", "0.5", "200", {"6"});
   w.dialogs.SavePath = Path("twice.bmp");
   const int before = w->GenerationCount;
@@ -374,5 +375,5 @@ void TestSave::questionIsAConfirmationBox() {
   QVERIFY(yes && defaultButton == yes);
 }
 
-TARVEX_OUTPUT_TEST_MAIN(TestSave)
+TARVEX_TEST_MAIN(TestSave)
 #include "tst_save.moc"

@@ -48,7 +48,7 @@ class TestSettings : public QObject {
     QVERIFY(w.edTrack[2]->isHidden());
     QVERIFY(!w.WheelCurrent);
     QVERIFY(!w.WheelAllocated);
-    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(f.dialogs.Errors.isEmpty());
     QCOMPARE(w.AppPath, QDir(f.folder.path()).absolutePath() + QLatin1Char('/'));
 
     QVERIFY(!QFile::exists(f.SettingsPath()));
@@ -92,7 +92,7 @@ class TestSettings : public QObject {
     QVERIFY(w.cbxNegImage->isChecked());
     QVERIFY(!w.ShowToolTips);
     QVERIFY(!w.mnuToolTips->isChecked());
-    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(f.dialogs.Errors.isEmpty());
   }
 
   // What is stored for entries that do not parse, and for odd ones that do.
@@ -210,7 +210,7 @@ class TestSettings : public QObject {
     QCOMPARE(w.rgpWheelType->ItemIndex(), wheelType);
     QCOMPARE(w.edNumTracksBox->text(), tracks);
     QVERIFY(w.rgpDirection->ItemIndex() >= 0);
-    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(f.dialogs.Errors.isEmpty());
     // The window is on a screen.
     bool onScreen = false;
     for (QScreen* screen : QGuiApplication::screens())
@@ -237,14 +237,14 @@ class TestSettings : public QObject {
     TWindowFixture f;
     QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("Tarvex.dat")));  // fails for root as well
     TMain& w = f.Open();
-    QCOMPARE(f.dialogs.errors.size(), 1);
-    QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("Tarvex.dat")), qPrintable(f.dialogs.errors[0]));
+    QCOMPARE(f.dialogs.Errors.size(), 1);
+    QVERIFY2(f.dialogs.Errors[0].contains(QStringLiteral("Tarvex.dat")), qPrintable(f.dialogs.Errors[0]));
     QCOMPARE(w.edNumTracksBox->text(), QStringLiteral("1"));
     QVERIFY(f.ShowActive());
     QVERIFY(w.close());
     QVERIFY(!w.isVisible());
-    QCOMPARE(f.dialogs.errors.size(), 2);
-    QVERIFY2(f.dialogs.errors[1].contains(QStringLiteral("written")), qPrintable(f.dialogs.errors[1]));
+    QCOMPARE(f.dialogs.Errors.size(), 2);
+    QVERIFY2(f.dialogs.Errors[1].contains(QStringLiteral("written")), qPrintable(f.dialogs.Errors[1]));
   }
 
   // The diameters show and parse with the locale's separator, also one
@@ -274,5 +274,5 @@ class TestSettings : public QObject {
   }
 };
 
-TARVEX_TEST_MAIN(TestSettings)
+TARVEX_TEST_MAIN(TestSettings, QLocale(QLocale::English, QLocale::UnitedStates))
 #include "tst_settings.moc"

@@ -181,5 +181,5 @@ class TestSingleInstance : public QObject {
   }
 };
 
-TARVEX_TEST_MAIN(TestSingleInstance)
+TARVEX_TEST_MAIN(TestSingleInstance, QLocale(QLocale::English, QLocale::UnitedStates))
 #include "tst_singleinstance.moc"

@@ -276,5 +276,5 @@ class TestTrackRows : public QObject {
   }
 };
 
-TARVEX_TEST_MAIN(TestTrackRows)
+TARVEX_TEST_MAIN(TestTrackRows, QLocale(QLocale::English, QLocale::UnitedStates))
 #include "tst_trackrows.moc"

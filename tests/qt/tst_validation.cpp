@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "WindowFixture.h"
+#include "TarvexTest.h"
 #include "wheel/EntryRules.h"
 #include "wheel/ui/uUIHandler.h"
 
@@ -98,7 +98,7 @@ void TestValidation::firstReportOnly() {
   QFETCH(QString, boxText);
   QFETCH(QString, message);
 
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(type, tracks, od, id, ppi, rows);
   const bool valid = box == 0 && message.isEmpty();
   QCOMPARE(w->UIHandler->ValidateData(), valid);
@@ -114,7 +114,7 @@ void TestValidation::firstReportOnly() {
 }
 
 void TestValidation::validEntriesFillTheRecord() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   // A larger wheel first: nothing of it may survive the next validation.
   w.Enter(0, "6", "3.0", "1.0", "600", {"7", "7", "7", "7", "7", "7"});
   QVERIFY(w->UIHandler->ValidateData());
@@ -163,16 +163,16 @@ void TestValidation::validEntriesFillTheRecord() {
 }
 
 void TestValidation::errorTextOfTheTrackCountKeepsTheRows() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   // The error text over a valid count: it is no number, so the rows stay.
   w.Enter(0, "3", "2.0", "0.5", "1200", {"10", "20", "30"});
   w->SetEditBoxError(1, QStringLiteral("1 to 8"));
   QVERIFY(IsRed(w->edNumTracksBox));
   for (int i = 1; i <= 3; ++i) {
-    QVERIFY(w->edTrack[i]->isVisibleTo(w.main.get()));
+    QVERIFY(w->edTrack[i]->isVisibleTo(w.window.get()));
     QCOMPARE(w->edTrack[i]->text(), QString::number(10 * i));
   }
-  QVERIFY(!w->edTrack[4]->isVisibleTo(w.main.get()));
+  QVERIFY(!w->edTrack[4]->isVisibleTo(w.window.get()));
 
   // A click empties the box and shows it as a plain box, no longer maroon;
   // the rows still stay.
@@ -183,8 +183,8 @@ void TestValidation::errorTextOfTheTrackCountKeepsTheRows() {
 }
 
 void TestValidation::errorLookClearsOnAClickOnly() {
-  TestWindow w;
-  QVERIFY(QTest::qWaitForWindowExposed(w.main.get()));
+  TWindowFixture w(TWindowFixture::Shown);
+  QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
   w.Enter(0, "1", "2.0", "0.5", "1200", {"4"});
   w->edPixInBox->setText("0");
   QVERIFY(!w->UIHandler->ValidateData());
@@ -213,7 +213,7 @@ void TestValidation::errorLookClearsOnAClickOnly() {
 }
 
 void TestValidation::clickOnABoxWithoutErrorChangesNothing() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "2.0", "0.5", "1200", {"4"});
   QLineEdit* box = w->edODBox;
   const QPalette before = box->palette();
@@ -227,7 +227,7 @@ void TestValidation::clickOnABoxWithoutErrorChangesNothing() {
 }
 
 void TestValidation::redDiameterEmptiesTheEstimate() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "0.1", "0.05", "1200", {"4"});
   QVERIFY(!w->edBMPSizeBox->text().isEmpty());  // 0.1 parses
   QVERIFY(!w->UIHandler->ValidateData());
@@ -241,7 +241,7 @@ void TestValidation::redDiameterEmptiesTheEstimate() {
 }
 
 void TestValidation::errorIsRepeatedUntilTheBoxIsCleared() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "2.0", "0.5", "1200", {"4"});
   w->edNumTracksBox->setText("0");
   QVERIFY(!w->UIHandler->ValidateData());
@@ -252,7 +252,7 @@ void TestValidation::errorIsRepeatedUntilTheBoxIsCleared() {
 }
 
 void TestValidation::indexOutsideTheBoxesShowsNothing() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   w.Enter(0, "1", "2.0", "0.5", "1200", {"4"});
   for (int index : {0, 5, -1}) w->SetEditBoxError(index, QStringLiteral("x"));
   for (QLineEdit* box : {w->edNumTracksBox, w->edODBox, w->edIDBox, w->edPixInBox}) {
@@ -301,12 +301,12 @@ void TestValidation::messageBoxesOfTheProgram() {
   }
 }
 
-TARVEX_QT_TEST_MAIN(TestValidation)
+TARVEX_TEST_MAIN(TestValidation, QLocale::c())
 // A custom track string longer than a line edit's usual 32767 characters
 // reaches the entry rules whole: a long valid one is drawn as typed, one past
 // the cell bound is refused instead of being cut to a different wheel.
 void TestValidation::longCustomStringsAreNotCutShort() {
-  TestWindow w;
+  TWindowFixture w(TWindowFixture::Shown);
   const QString valid = QString(40000, QLatin1Char('1')) + QLatin1Char('0');
   w.Enter(6, "1", "2.0", "0.5", "1200", {valid});
   QCOMPARE(w->edTrack[1]->text().size(), valid.size());
