@@ -82,6 +82,16 @@ class TCanvas {
   // span with an explicit stack.
   void FloodFill(int32_t x, int32_t y, Color border);
 
+  // FloodFill from each of the seeds. The outcome does not depend on the
+  // order: a fill turns exactly the open region around its seed to the
+  // border colour and leaves every other region as it was, so a seed whose
+  // region an earlier fill took finds nothing left to do. A large image's
+  // fills are therefore shared among a few threads.
+  struct Point {
+    int32_t x, y;
+  };
+  void FloodFillAll(const std::vector<Point>& seeds, Color border);
+
   // The colour of a pixel as drawn so far (White outside the image).
   Color PixelAt(int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::White;
@@ -128,6 +138,10 @@ class TCanvas {
     int32_t unused = 0;  // 32 bytes: whole loads of a seed just stored
   };
   std::vector<Seed> stack_;  // flood-fill seeds
+  // One fill from (x, y) on the seed stack given; Shared: other threads
+  // fill other regions of the image at the same time.
+  template <bool Shared>
+  void FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack);
 
   // Collected line work: spans packed as y << 42 | x0 << 21 | x1 << 1 | colour,
   // kept per band of kBandRows rows in chunks, in the order drawn.
