@@ -137,11 +137,7 @@ void TCanvas::ReleaseChunks() {
   chunksUsed_ = 0;
 }
 
-void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
-  if (y < 0 || y >= height_) return;
-  x0 = std::max(x0, 0);
-  x1 = std::min(x1, width_);
-  if (x1 <= x0) return;
+void TCanvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   if (!defer_) {
     if (c != base_) clean_ = false;
     ApplySpan(y, x0, x1, c);
@@ -159,8 +155,7 @@ void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
     bandLast_[band] = last = fresh;
   }
   Chunk& ch = *chunks_[last];
-  ch.span[ch.count++] = static_cast<uint64_t>(y) << 42 | static_cast<uint64_t>(x0) << 21 |
-                        static_cast<uint64_t>(x1) << 1 | static_cast<uint64_t>(c);
+  ch.span[ch.count++] = Packed(y, x0, x1, c);
   ++pendingCount_;
 }
 

@@ -30,6 +30,7 @@
 // over). The results are the same as painting every pixel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -105,7 +106,30 @@ class TCanvas {
     return bits_ + static_cast<size_t>(height_ - 1 - y) * stride_;
   }
   // Pixels x0 .. x1-1 of row y take colour c (clipped), at the next Flush.
-  void PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c);
+  // The common case, a span added to its band's open chunk, is inline: the
+  // strokes and circles of a large image make millions of spans.
+  void PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
+    if (y < 0 || y >= height_) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_);
+    if (x1 <= x0) return;
+    if (defer_ && pendingCount_ < kMaxPending) {
+      const int32_t last = bandLast_[y / kBandRows];
+      if (last >= 0 && chunks_[last]->count < kChunkSpans) {
+        Chunk& ch = *chunks_[last];
+        ch.span[ch.count++] = Packed(y, x0, x1, c);
+        ++pendingCount_;
+        return;
+      }
+    }
+    PaintClippedSpan(y, x0, x1, c);
+  }
+  // The rest of PaintSpan, for a span within the image.
+  void PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c);
+  static uint64_t Packed(int32_t y, int32_t x0, int32_t x1, Color c) {
+    return static_cast<uint64_t>(y) << 42 | static_cast<uint64_t>(x0) << 21 |
+           static_cast<uint64_t>(x1) << 1 | static_cast<uint64_t>(c);
+  }
   // The same at once (within the image).
   void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c);
   // Pixels x0 .. x1-1 of row y (within the image) may now differ from base_.
