@@ -255,7 +255,7 @@ void TCanvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   for (int32_t y = y0; y < y1; ++y) PaintSpan(y, x0, x1, brushColor_);
 }
 
-void TCanvas::Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void TCanvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline) {
   if (width_ <= 0 || height_ <= 0) return;
   // Doubled coordinates keep a centre or radius of half a pixel exact.
   const int64_t ax = ClampCoord(x0), ay = ClampCoord(y0), bx = ClampCoord(x1),
@@ -290,12 +290,12 @@ void TCanvas::Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
                             static_cast<int32_t>(b + 1), c);
     };
     if (m < 0) {
-      span(left, right, penColor_);
+      if (outline) span(left, right, penColor_);
     } else {
       const int64_t il = (cx2 - m) / 2, ir = (cx2 + m) / 2;
-      span(left, il - 1, penColor_);
+      if (outline) span(left, il - 1, penColor_);
       span(il, ir, brushColor_);
-      span(ir + 1, right, penColor_);
+      if (outline) span(ir + 1, right, penColor_);
     }
   }
 }

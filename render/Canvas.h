@@ -70,7 +70,13 @@ class TCanvas {
   // circle, every pixel inside the outline in the brush colour. A square
   // given the wrong way round draws the circle of the absolute radius; of a
   // rectangle that is not square, the shorter side is the diameter.
-  void Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { DrawEllipse(x0, y0, x1, y1, true); }
+  // Only the part of that circle in the brush colour: the same as Ellipse
+  // when the outline is already there, drawn with this pen, and nothing
+  // but the pen's colour has been drawn since.
+  void EllipseInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    DrawEllipse(x0, y0, x1, y1, false);
+  }
 
   // A straight stroke of the pen's width and colour from the current
   // position to (x, y), which becomes the current position.
@@ -106,6 +112,7 @@ class TCanvas {
     return bits_ + static_cast<size_t>(height_ - 1 - y) * stride_;
   }
   // Pixels x0 .. x1-1 of row y take colour c (clipped), at the next Flush.
+  void DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline);
   // The common case, a span added to its band's open chunk, is inline: the
   // strokes and circles of a large image make millions of spans.
   void PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {

@@ -83,8 +83,18 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
   PaperColor = Inverse(InkColor);
 
   TCanvas canvas(Bitmap);
+  // Neighbouring tracks share a circle, drawn once for each. Between the two
+  // only ink strokes are drawn, which leave the first one's outline as it
+  // was: the second paints only its inside, and nothing at all when no
+  // stroke was drawn in between.
+  int32_t lastCircle = -1;  // the radius of the circle drawn last, -1 before any
+  bool strokesSince = false;
   auto circle = [&](int32_t r) {
-    canvas.Ellipse(CenterX - r, CenterY - r, CenterX + r, CenterY + r);
+    if (r == lastCircle && !strokesSince) return;
+    if (r == lastCircle) canvas.EllipseInside(CenterX - r, CenterY - r, CenterX + r, CenterY + r);
+    else canvas.Ellipse(CenterX - r, CenterY - r, CenterX + r, CenterY + r);
+    lastCircle = r;
+    strokesSince = false;
   };
   auto point = [&](int32_t r, double angle) {
     TPolarPoint p;
@@ -144,6 +154,7 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
         return;
       canvas.MoveTo(a.X, a.Y);
       canvas.LineTo(b.X, b.Y);
+      strokesSince = true;
       prevIn = a;
       prevOut = b;
       havePrev = true;

@@ -310,6 +310,26 @@ TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
   }
 }
 
+// Drawing a circle's inside again after ink strokes matches drawing the
+// whole circle again.
+TEST(Canvas, EllipseInsideRepeatsTheCircleOverItsOutline) {
+  auto run = [](bool inside) {
+    MonoImage img = Blank(61, 57);
+    TCanvas cv(img);
+    cv.SetPen(3, Color::Black);
+    cv.SetBrush(Color::White);
+    cv.Ellipse(5, 4, 56, 55);
+    cv.MoveTo(30, 2);
+    cv.LineTo(31, 40);  // into the inside and across the outline
+    cv.MoveTo(2, 30);
+    cv.LineTo(20, 31);
+    if (inside) cv.EllipseInside(5, 4, 56, 55); else cv.Ellipse(5, 4, 56, 55);
+    cv.Flush();
+    return Picture(img);
+  };
+  EXPECT_EQ(run(true), run(false));
+}
+
 TEST(Canvas, EverythingIsClippedOnAnEmptyImage) {
   MonoImage img = Blank(0, 0);
   TCanvas cv(img);
