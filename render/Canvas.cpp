@@ -137,11 +137,7 @@ void TCanvas::ReleaseChunks() {
   chunksUsed_ = 0;
 }
 
-void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
-  if (y < 0 || y >= height_) return;
-  x0 = std::max(x0, 0);
-  x1 = std::min(x1, width_);
-  if (x1 <= x0) return;
+void TCanvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   if (!defer_) {
     if (c != base_) clean_ = false;
     ApplySpan(y, x0, x1, c);
@@ -159,8 +155,7 @@ void TCanvas::PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
     bandLast_[band] = last = fresh;
   }
   Chunk& ch = *chunks_[last];
-  ch.span[ch.count++] = static_cast<uint64_t>(y) << 42 | static_cast<uint64_t>(x0) << 21 |
-                        static_cast<uint64_t>(x1) << 1 | static_cast<uint64_t>(c);
+  ch.span[ch.count++] = Packed(y, x0, x1, c);
   ++pendingCount_;
 }
 
@@ -260,7 +255,7 @@ void TCanvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   for (int32_t y = y0; y < y1; ++y) PaintSpan(y, x0, x1, brushColor_);
 }
 
-void TCanvas::Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void TCanvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline) {
   if (width_ <= 0 || height_ <= 0) return;
   // Doubled coordinates keep a centre or radius of half a pixel exact.
   const int64_t ax = ClampCoord(x0), ay = ClampCoord(y0), bx = ClampCoord(x1),
@@ -295,12 +290,12 @@ void TCanvas::Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
                             static_cast<int32_t>(b + 1), c);
     };
     if (m < 0) {
-      span(left, right, penColor_);
+      if (outline) span(left, right, penColor_);
     } else {
       const int64_t il = (cx2 - m) / 2, ir = (cx2 + m) / 2;
-      span(left, il - 1, penColor_);
+      if (outline) span(left, il - 1, penColor_);
       span(il, ir, brushColor_);
-      span(ir + 1, right, penColor_);
+      if (outline) span(ir + 1, right, penColor_);
     }
   }
 }
@@ -393,12 +388,73 @@ void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
   // other colour; a brush of that colour changes none of them.
   if (brushColor_ != border) return;
   Flush();
-  const Color open = Inverse(border);
   if (border != base_) clean_ = false;
+  FillFrom<false>(x, y, border, stack_);
+}
+
+void TCanvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
+  if (brushColor_ != border || seeds.empty()) return;
+  Flush();
+  if (border != base_) clean_ = false;
+  // Threads only pay off for an image beyond the caches. Filling in the
+  // base colour would clear the dirty marks, which are not shared: alone.
+  const int threads =
+      !defer_ || border == base_ || seeds.size() < 8
+          ? 1
+          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  if (threads == 1) {
+    for (const Point& p : seeds)
+      if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
+        FillFrom<false>(p.x, p.y, border, stack_);
+    return;
+  }
+  // Each thread takes the seeds of one sector around the middle of them
+  // all: threads that filled neighbouring regions at once would keep
+  // taking the cache lines of their common border from one another.
+  int64_t x0 = seeds[0].x, x1 = x0, y0 = seeds[0].y, y1 = y0;
+  for (const Point& p : seeds) {
+    x0 = std::min<int64_t>(x0, p.x);
+    x1 = std::max<int64_t>(x1, p.x);
+    y0 = std::min<int64_t>(y0, p.y);
+    y1 = std::max<int64_t>(y1, p.y);
+  }
+  const double cx = 0.5 * static_cast<double>(x0 + x1), cy = 0.5 * static_cast<double>(y0 + y1);
+  std::vector<std::vector<Point>> share(static_cast<size_t>(threads));
+  for (const Point& p : seeds) {
+    if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) continue;
+    const double turn = (std::atan2(p.y - cy, p.x - cx) + M_PI) / (2 * M_PI);  // 0 .. 1
+    share[std::clamp(static_cast<int>(turn * threads), 0, threads - 1)].push_back(p);
+  }
+  // Each thread keeps its seed stack in a vector of its own: stacks side by
+  // side in one array would share cache lines, and every push and pop would
+  // pass them from thread to thread.
+  auto fillShare = [&](int t) {
+    std::vector<Seed> stack;
+    for (const Point& p : share[t]) FillFrom<true>(p.x, p.y, border, stack);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(fillShare, t);
+  fillShare(0);
+  for (std::thread& th : pool) th.join();
+  // The fills did not mark the blocks they wrote: a shared mark per span
+  // would pass the rows' marks from thread to thread. Marking all blocks
+  // claims no more than that any pixel may differ from the base colour.
+  std::fill(dirty_.begin(), dirty_.end(), width_ > 0 ? BlockMask(0, width_) : 0);
+}
+
+// Concurrent fills of other regions (Shared) change only pixels outside
+// this one's region, and only from open to border; the word scans below may
+// read their bytes, but what lies past this region's border pixels is never
+// used. Where two seeds share one region, both threads fill it, which ends
+// as filling it once: every pixel a fill turns has its neighbours looked at
+// by that same fill.
+template <bool Shared>
+void TCanvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack) {
+  const Color open = Inverse(border);
   if (spans::Get(RowPtr(y), x) != open) return;
   const int32_t rowBytes = static_cast<int32_t>(stride_);
-  stack_.clear();
-  stack_.push_back({x, y, 0, 0, 0, 0, -1, 0});
+  stack.clear();
+  stack.push_back({x, y, 0, 0, 0, 0, -1, 0});
   // One seed per run of open pixels of row ny within a .. b-1. A run found
   // after a border pixel starts there, and one that ends before b ends at
   // the border pixel found: the seed carries both, so that the span need
@@ -413,18 +469,22 @@ void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
       a = spans::FindNext(nrow, rowBytes, a, b, open);
       if (a >= b) break;
       const int32_t e = spans::FindNext(nrow, rowBytes, a, b, border);
-      stack_.push_back({a, ny, dir, xl, xr, a > from, e < b ? e : -1, 0});
+      stack.push_back({a, ny, dir, xl, xr, a > from, e < b ? e : -1, 0});
       a = e;
     }
   };
-  while (!stack_.empty()) {
-    const Seed s = stack_.back();
-    stack_.pop_back();
+  while (!stack.empty()) {
+    const Seed s = stack.back();
+    stack.pop_back();
     uint8_t* row = RowPtr(s.y);
     if (spans::Get(row, s.x) != open) continue;  // filled since it was pushed
     const int32_t xl = s.left ? s.x : spans::FindPrev(row, rowBytes, s.x, 0, border) + 1;
     const int32_t xr = s.end >= 0 ? s.end : spans::FindNext(row, rowBytes, s.x, width_, border);
-    ApplySpan(s.y, xl, xr, border);
+    if constexpr (Shared) {
+      spans::FillShared(row, xl, xr, border);  // the caller marks every block afterwards
+    } else {
+      ApplySpan(s.y, xl, xr, border);
+    }
     if (s.dir == 0) {
       seedRuns(s.y - 1, xl, xr, -1, xl, xr);
       seedRuns(s.y + 1, xl, xr, +1, xl, xr);

@@ -30,6 +30,7 @@
 // over). The results are the same as painting every pixel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -69,7 +70,13 @@ class TCanvas {
   // circle, every pixel inside the outline in the brush colour. A square
   // given the wrong way round draws the circle of the absolute radius; of a
   // rectangle that is not square, the shorter side is the diameter.
-  void Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { DrawEllipse(x0, y0, x1, y1, true); }
+  // Only the part of that circle in the brush colour: the same as Ellipse
+  // when the outline is already there, drawn with this pen, and nothing
+  // but the pen's colour has been drawn since.
+  void EllipseInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    DrawEllipse(x0, y0, x1, y1, false);
+  }
 
   // A straight stroke of the pen's width and colour from the current
   // position to (x, y), which becomes the current position.
@@ -81,6 +88,16 @@ class TCanvas {
   // colour, or outside the image, changes nothing. No recursion: span by
   // span with an explicit stack.
   void FloodFill(int32_t x, int32_t y, Color border);
+
+  // FloodFill from each of the seeds. The outcome does not depend on the
+  // order: a fill turns exactly the open region around its seed to the
+  // border colour and leaves every other region as it was, so a seed whose
+  // region an earlier fill took finds nothing left to do. A large image's
+  // fills are therefore shared among a few threads.
+  struct Point {
+    int32_t x, y;
+  };
+  void FloodFillAll(const std::vector<Point>& seeds, Color border);
 
   // The colour of a pixel as drawn so far (White outside the image).
   Color PixelAt(int32_t x, int32_t y) {
@@ -95,7 +112,31 @@ class TCanvas {
     return bits_ + static_cast<size_t>(height_ - 1 - y) * stride_;
   }
   // Pixels x0 .. x1-1 of row y take colour c (clipped), at the next Flush.
-  void PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c);
+  void DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline);
+  // The common case, a span added to its band's open chunk, is inline: the
+  // strokes and circles of a large image make millions of spans.
+  void PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
+    if (y < 0 || y >= height_) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_);
+    if (x1 <= x0) return;
+    if (defer_ && pendingCount_ < kMaxPending) {
+      const int32_t last = bandLast_[y / kBandRows];
+      if (last >= 0 && chunks_[last]->count < kChunkSpans) {
+        Chunk& ch = *chunks_[last];
+        ch.span[ch.count++] = Packed(y, x0, x1, c);
+        ++pendingCount_;
+        return;
+      }
+    }
+    PaintClippedSpan(y, x0, x1, c);
+  }
+  // The rest of PaintSpan, for a span within the image.
+  void PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c);
+  static uint64_t Packed(int32_t y, int32_t x0, int32_t x1, Color c) {
+    return static_cast<uint64_t>(y) << 42 | static_cast<uint64_t>(x0) << 21 |
+           static_cast<uint64_t>(x1) << 1 | static_cast<uint64_t>(c);
+  }
   // The same at once (within the image).
   void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c);
   // Pixels x0 .. x1-1 of row y (within the image) may now differ from base_.
@@ -128,6 +169,10 @@ class TCanvas {
     int32_t unused = 0;  // 32 bytes: whole loads of a seed just stored
   };
   std::vector<Seed> stack_;  // flood-fill seeds
+  // One fill from (x, y) on the seed stack given; Shared: other threads
+  // fill other regions of the image at the same time.
+  template <bool Shared>
+  void FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack);
 
   // Collected line work: spans packed as y << 42 | x0 << 21 | x1 << 1 | colour,
   // kept per band of kBandRows rows in chunks, in the order drawn.

@@ -2,8 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace tarvex {
 namespace {
@@ -66,16 +69,42 @@ void MonoImage::SetPixel(int x, int y, Color c) {
   b = c == Color::White ? (b | m) : (b & ~m);
 }
 
+namespace {
+
+// Sets the bytes of a large block a quarter each on four threads: on a
+// freshly allocated image this is the first touch of its pages, and the
+// kernel then clears the pages it hands out on all four at once.
+void MemsetLarge(uint8_t* p, uint8_t v, size_t n) {
+  constexpr size_t kShareAbove = size_t{32} << 20;  // [in bytes]
+  const int threads = n > kShareAbove
+                          ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))
+                          : 1;
+  if (threads == 1) {
+    std::memset(p, v, n);
+    return;
+  }
+  auto part = [&](int t) {
+    const size_t a = n / threads * t, b = t + 1 == threads ? n : n / threads * (t + 1);
+    std::memset(p + a, v, b - a);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(part, t);
+  part(0);
+  for (std::thread& th : pool) th.join();
+}
+
+}  // namespace
+
 void MonoImage::Fill(Color c) {
   uniform_ = static_cast<uint8_t>(c);
   if (ByteCount() == 0) return;
   const size_t full = static_cast<size_t>(width_) / 8;  // whole bytes of pixels
   const int rest = width_ % 8;
   if (c == Color::Black) {
-    std::memset(bits_.get(), 0, ByteCount());
+    MemsetLarge(bits_.get(), 0, ByteCount());
     return;
   }
-  std::memset(bits_.get(), 0xFF, ByteCount());
+  MemsetLarge(bits_.get(), 0xFF, ByteCount());
   if (full == stride_) return;  // no pad bits
   // Clear the pad bits of every row.
   const uint8_t last = static_cast<uint8_t>(0xFF00u >> rest);

@@ -37,6 +37,34 @@ inline void Fill(uint8_t* row, int32_t x0, int32_t x1, Color c) {
   put(b1, m1);
 }
 
+// The same for a row that other threads fill at the same time, each in
+// pixels of its own: the two end bytes, which may hold another thread's
+// pixels, change by atomic read-modify-write; whole bytes between them are
+// this span's alone.
+inline void FillShared(uint8_t* row, int32_t x0, int32_t x1, Color c) {
+  if (x1 <= x0) return;
+  const int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+  const uint8_t m0 = static_cast<uint8_t>(0xFFu >> (x0 & 7));
+  const uint8_t m1 = static_cast<uint8_t>(0xFFu << (7 - ((x1 - 1) & 7)));
+  const bool white = c == Color::White;
+  auto put = [&](int32_t b, uint8_t m) {
+    if (white) __atomic_fetch_or(row + b, m, __ATOMIC_RELAXED);
+    else __atomic_fetch_and(row + b, static_cast<uint8_t>(~m), __ATOMIC_RELAXED);
+  };
+  if (b0 == b1) {
+    put(b0, m0 & m1);
+    return;
+  }
+  put(b0, m0);
+  const uint8_t v = white ? 0xFF : 0x00;
+  if (b1 - b0 > 32) {
+    std::memset(row + b0 + 1, v, static_cast<size_t>(b1 - b0 - 1));
+  } else {
+    for (int32_t b = b0 + 1; b < b1; ++b) row[b] = v;
+  }
+  put(b1, m1);
+}
+
 // The 8 bytes from byte b on as one big-endian word (pixel 8b is bit 63);
 // bytes at or past nbytes read as 0.
 inline uint64_t LoadBE(const uint8_t* row, int32_t b, int32_t nbytes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "render/Canvas.h"
 
@@ -82,8 +83,18 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
   PaperColor = Inverse(InkColor);
 
   TCanvas canvas(Bitmap);
+  // Neighbouring tracks share a circle, drawn once for each. Between the two
+  // only ink strokes are drawn, which leave the first one's outline as it
+  // was: the second paints only its inside, and nothing at all when no
+  // stroke was drawn in between.
+  int32_t lastCircle = -1;  // the radius of the circle drawn last, -1 before any
+  bool strokesSince = false;
   auto circle = [&](int32_t r) {
-    canvas.Ellipse(CenterX - r, CenterY - r, CenterX + r, CenterY + r);
+    if (r == lastCircle && !strokesSince) return;
+    if (r == lastCircle) canvas.EllipseInside(CenterX - r, CenterY - r, CenterX + r, CenterY + r);
+    else canvas.Ellipse(CenterX - r, CenterY - r, CenterX + r, CenterY + r);
+    lastCircle = r;
+    strokesSince = false;
   };
   auto point = [&](int32_t r, double angle) {
     TPolarPoint p;
@@ -143,6 +154,7 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
         return;
       canvas.MoveTo(a.X, a.Y);
       canvas.LineTo(b.X, b.Y);
+      strokesSince = true;
       prevIn = a;
       prevOut = b;
       havePrev = true;
@@ -160,7 +172,11 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
   canvas.LineTo(CenterX, CenterY + HoleRad);
   canvas.MoveTo(CenterX - HoleRad, CenterY);
   canvas.LineTo(CenterX + HoleRad, CenterY);
-  // 7. Flood every filled cell from its middle.
+  // 7. Flood every filled cell from its middle. The fills do not depend on
+  // one another's order (see FloodFillAll): first every cell from its seed,
+  // then what the narrow cells still leave open.
+  canvas.SetBrush(InkColor);
+  std::vector<TCanvas::Point> seeds;
   for (int i = 1; i <= numTracks; ++i) {
     if (def_.BlankTrack[i]) continue;
     const std::string s = cells(i);
@@ -169,6 +185,22 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     if (limit == 0) continue;
     const float step = CellStep(n);
     const int32_t seedRadius = (rIn(i) + rOut(i)) / 2;
+    for (int64_t j = 1; j <= limit; ++j) {
+      if (s[j - 1] != '1') continue;
+      const double a = CellEdge(static_cast<int32_t>(j - 1), step);
+      const double b = CellEdge(static_cast<int32_t>(j), step);
+      const TPolarPoint seed = point(seedRadius, (a + b) / 2);
+      seeds.push_back({seed.X, seed.Y});
+    }
+  }
+  canvas.FloodFillAll(seeds, InkColor);
+  for (int i = 1; i <= numTracks; ++i) {
+    if (def_.BlankTrack[i]) continue;
+    const std::string s = cells(i);
+    const int32_t n = def_.TrackCells[i];
+    const int64_t limit = filledLimit(i, s);
+    if (limit == 0) continue;
+    const float step = CellStep(n);
     // Radii safely inside the ring and outside the hole, clear of their
     // outlines.
     const int32_t margin = (PenWidth > 0 ? PenWidth : 1) / 2 + 2;
@@ -179,16 +211,12 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     const long double pen = std::max(PenWidth, 1);
     const long double innerPitch = 2 * kPi * std::max(std::max(rIn(i), HoleRad), 0) / n;
     const bool narrow = innerPitch < pen + kNarrowMargin && 2 * kPi * rOut(i) / n >= pen;
+    if (!narrow) continue;
     for (int64_t j = 1; j <= limit; ++j) {
       if (s[j - 1] != '1') continue;
       const double a = CellEdge(static_cast<int32_t>(j - 1), step);
       const double b = CellEdge(static_cast<int32_t>(j), step);
       const double middle = (a + b) / 2;
-      const TPolarPoint seed = point(seedRadius, middle);
-      canvas.SetBrush(InkColor);
-      const bool seedOpen = canvas.PixelAt(seed.X, seed.Y) != InkColor;
-      if (seedOpen) canvas.FloodFill(seed.X, seed.Y, InkColor);
-      if (!narrow) continue;
       // Fill whatever is still open along the cell's middle, so that a
       // filled cell never lets light through. A pixel counts as the cell's
       // own only when its centre lies at least half a pixel inside both

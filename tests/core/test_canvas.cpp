@@ -2,6 +2,7 @@
 // rules of its rasterisation on small pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
@@ -265,6 +266,68 @@ TEST(Canvas, FloodFillCopesWithALargeMaze) {
   cv.FloodFill(0, 0, Color::Black);
   for (int y = 0; y < n; y += 97)
     for (int x = 0; x < n; x += 89) ASSERT_EQ(img.Pixel(x, y), Color::Black) << x << "," << y;
+}
+
+// Many seeds at once (shared among threads on a batching canvas) fill what
+// the same seeds fill one after the other: regions whose bytes touch, two
+// seeds in one region, a seed on the border, one outside; in both colours.
+TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
+  auto at = [](int a, int r) {
+    const double t = a * 3.14159265358979 / 180;
+    return TCanvas::Point{145 + static_cast<int>(r * std::cos(t)), 135 + static_cast<int>(r * std::sin(t))};
+  };
+  std::vector<TCanvas::Point> seeds{{145, 135}, {145, 135}, {145, 10}, {-3, 4}};
+  for (int a = 6; a < 360; a += 13) {  // one per cell between the spokes, some twice
+    seeds.push_back(at(a, 92));
+    if (a % 3 == 0) seeds.push_back(at(a, 100));
+  }
+  for (const Color ink : {Color::Black, Color::White}) {
+    auto run = [&](TCanvas::Batching batching, bool all) {
+      MonoImage img = Blank(301, 263);
+      TCanvas cv(img, batching);
+      cv.SetBrush(tarvex::Inverse(ink));
+      cv.FillRect(0, 0, 301, 263);
+      cv.SetPen(1, ink);
+      cv.Ellipse(20, 10, 270, 260);
+      cv.Ellipse(90, 80, 200, 190);
+      for (int a = 0; a < 360; a += 13) {  // spokes 1 pixel wide
+        const TCanvas::Point p = at(a, 60), q = at(a, 124);
+        cv.MoveTo(p.x, p.y);
+        cv.LineTo(q.x, q.y);
+      }
+      cv.SetBrush(ink);
+      if (all) {
+        cv.FloodFillAll(seeds, ink);
+      } else {
+        for (const TCanvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
+      }
+      cv.Flush();
+      return Picture(img);
+    };
+    const std::string one = run(TCanvas::Batching::Never, false);
+    EXPECT_EQ(run(TCanvas::Batching::Always, true), one);
+    EXPECT_NE(one.find(ink == Color::Black ? '.' : '#'), std::string::npos);  // not all filled
+  }
+}
+
+// Drawing a circle's inside again after ink strokes matches drawing the
+// whole circle again.
+TEST(Canvas, EllipseInsideRepeatsTheCircleOverItsOutline) {
+  auto run = [](bool inside) {
+    MonoImage img = Blank(61, 57);
+    TCanvas cv(img);
+    cv.SetPen(3, Color::Black);
+    cv.SetBrush(Color::White);
+    cv.Ellipse(5, 4, 56, 55);
+    cv.MoveTo(30, 2);
+    cv.LineTo(31, 40);  // into the inside and across the outline
+    cv.MoveTo(2, 30);
+    cv.LineTo(20, 31);
+    if (inside) cv.EllipseInside(5, 4, 56, 55); else cv.Ellipse(5, 4, 56, 55);
+    cv.Flush();
+    return Picture(img);
+  };
+  EXPECT_EQ(run(true), run(false));
 }
 
 TEST(Canvas, EverythingIsClippedOnAnEmptyImage) {
