@@ -13,15 +13,24 @@
 namespace tarvex::spans {
 
 // Pixels x0 .. x1-1 of `row` take colour c. Expects 0 <= x0, x1 <= width;
-// an empty span (x1 <= x0) writes nothing.
-inline void Fill(uint8_t* row, int32_t x0, int32_t x1, Color c) {
+// an empty span (x1 <= x0) writes nothing. Shared: other threads fill the
+// same row at the same time, each in pixels of its own, so the two end
+// bytes, which may hold another thread's pixels, change by atomic
+// read-modify-write; whole bytes between them are this span's alone.
+template <bool Shared>
+inline void FillSpan(uint8_t* row, int32_t x0, int32_t x1, Color c) {
   if (x1 <= x0) return;
   const int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
   const uint8_t m0 = static_cast<uint8_t>(0xFFu >> (x0 & 7));
   const uint8_t m1 = static_cast<uint8_t>(0xFFu << (7 - ((x1 - 1) & 7)));
   const bool white = c == Color::White;
   auto put = [&](int32_t b, uint8_t m) {
-    row[b] = white ? static_cast<uint8_t>(row[b] | m) : static_cast<uint8_t>(row[b] & ~m);
+    if constexpr (Shared) {
+      if (white) __atomic_fetch_or(row + b, m, __ATOMIC_RELAXED);
+      else __atomic_fetch_and(row + b, static_cast<uint8_t>(~m), __ATOMIC_RELAXED);
+    } else {
+      row[b] = white ? static_cast<uint8_t>(row[b] | m) : static_cast<uint8_t>(row[b] & ~m);
+    }
   };
   if (b0 == b1) {
     put(b0, m0 & m1);
@@ -37,32 +46,9 @@ inline void Fill(uint8_t* row, int32_t x0, int32_t x1, Color c) {
   put(b1, m1);
 }
 
-// The same for a row that other threads fill at the same time, each in
-// pixels of its own: the two end bytes, which may hold another thread's
-// pixels, change by atomic read-modify-write; whole bytes between them are
-// this span's alone.
+inline void Fill(uint8_t* row, int32_t x0, int32_t x1, Color c) { FillSpan<false>(row, x0, x1, c); }
 inline void FillShared(uint8_t* row, int32_t x0, int32_t x1, Color c) {
-  if (x1 <= x0) return;
-  const int32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
-  const uint8_t m0 = static_cast<uint8_t>(0xFFu >> (x0 & 7));
-  const uint8_t m1 = static_cast<uint8_t>(0xFFu << (7 - ((x1 - 1) & 7)));
-  const bool white = c == Color::White;
-  auto put = [&](int32_t b, uint8_t m) {
-    if (white) __atomic_fetch_or(row + b, m, __ATOMIC_RELAXED);
-    else __atomic_fetch_and(row + b, static_cast<uint8_t>(~m), __ATOMIC_RELAXED);
-  };
-  if (b0 == b1) {
-    put(b0, m0 & m1);
-    return;
-  }
-  put(b0, m0);
-  const uint8_t v = white ? 0xFF : 0x00;
-  if (b1 - b0 > 32) {
-    std::memset(row + b0 + 1, v, static_cast<size_t>(b1 - b0 - 1));
-  } else {
-    for (int32_t b = b0 + 1; b < b1; ++b) row[b] = v;
-  }
-  put(b1, m1);
+  FillSpan<true>(row, x0, x1, c);
 }
 
 // The 8 bytes from byte b on as one big-endian word (pixel 8b is bit 63);
