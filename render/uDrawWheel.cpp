@@ -117,6 +117,17 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     const int64_t n = def_.TrackCells[i];
     return n < static_cast<int64_t>(s.size()) ? (n > 0 ? n : 0) : static_cast<int64_t>(s.size());
   };
+  // Calls f(A, B) with the start and end edge angles of every filled cell
+  // of track i, in cell order.
+  auto forEachFilledCell = [&](int i, auto&& f) {
+    const std::string s = cells(i);
+    const int64_t limit = filledLimit(i, s);
+    if (limit == 0) return;
+    const float step = CellStep(def_.TrackCells[i]);
+    for (int64_t j = 1; j <= limit; ++j)
+      if (s[j - 1] == '1')
+        f(CellEdge(static_cast<int32_t>(j - 1), step), CellEdge(static_cast<int32_t>(j), step));
+  };
 
   // 1. All paper.
   canvas.SetBrush(PaperColor);
@@ -130,11 +141,6 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     if (def_.BlankTrack[i]) continue;
     circle(rOut(i));
     circle(rIn(i));
-    const std::string s = cells(i);
-    const int32_t n = def_.TrackCells[i];
-    const int64_t limit = filledLimit(i, s);
-    if (limit == 0) continue;
-    const float step = CellStep(n);
     bool havePrev = false;
     TPolarPoint prevIn, prevOut;
     auto edge = [&](float angle) {
@@ -159,11 +165,10 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
       prevOut = b;
       havePrev = true;
     };
-    for (int64_t j = 1; j <= limit; ++j) {
-      if (s[j - 1] != '1') continue;
-      edge(CellEdge(static_cast<int32_t>(j - 1), step));
-      edge(CellEdge(static_cast<int32_t>(j), step));
-    }
+    forEachFilledCell(i, [&](float a, float b) {
+      edge(a);
+      edge(b);
+    });
   }
   // 5. The hole erases whatever reaches into it.
   circle(HoleRad);
@@ -179,28 +184,16 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
   std::vector<TCanvas::Point> seeds;
   for (int i = 1; i <= numTracks; ++i) {
     if (def_.BlankTrack[i]) continue;
-    const std::string s = cells(i);
-    const int32_t n = def_.TrackCells[i];
-    const int64_t limit = filledLimit(i, s);
-    if (limit == 0) continue;
-    const float step = CellStep(n);
     const int32_t seedRadius = (rIn(i) + rOut(i)) / 2;
-    for (int64_t j = 1; j <= limit; ++j) {
-      if (s[j - 1] != '1') continue;
-      const double a = CellEdge(static_cast<int32_t>(j - 1), step);
-      const double b = CellEdge(static_cast<int32_t>(j), step);
+    forEachFilledCell(i, [&](double a, double b) {
       const TPolarPoint seed = point(seedRadius, (a + b) / 2);
       seeds.push_back({seed.X, seed.Y});
-    }
+    });
   }
   canvas.FloodFillAll(seeds, InkColor);
   for (int i = 1; i <= numTracks; ++i) {
     if (def_.BlankTrack[i]) continue;
-    const std::string s = cells(i);
     const int32_t n = def_.TrackCells[i];
-    const int64_t limit = filledLimit(i, s);
-    if (limit == 0) continue;
-    const float step = CellStep(n);
     // Radii safely inside the ring and outside the hole, clear of their
     // outlines.
     const int32_t margin = (PenWidth > 0 ? PenWidth : 1) / 2 + 2;
@@ -212,10 +205,7 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
     const long double innerPitch = 2 * kPi * std::max(std::max(rIn(i), HoleRad), 0) / n;
     const bool narrow = innerPitch < pen + kNarrowMargin && 2 * kPi * rOut(i) / n >= pen;
     if (!narrow) continue;
-    for (int64_t j = 1; j <= limit; ++j) {
-      if (s[j - 1] != '1') continue;
-      const double a = CellEdge(static_cast<int32_t>(j - 1), step);
-      const double b = CellEdge(static_cast<int32_t>(j), step);
+    forEachFilledCell(i, [&](double a, double b) {
       const double middle = (a + b) / 2;
       // Fill whatever is still open along the cell's middle, so that a
       // filled cell never lets light through. A pixel counts as the cell's
@@ -240,7 +230,7 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
           for (int32_t x = px - 1; x <= px + 1; ++x)
             if (canvas.PixelAt(x, y) != InkColor && inside(x, y)) canvas.FloodFill(x, y, InkColor);
       }
-    }
+    });
   }
 }
 
