@@ -129,13 +129,6 @@ void TMain::mnuSaveWheelAsClick() {
     return;
   }
 
-  if (!dlgBmpSave) {
-    dlgBmpSave = new QFileDialog(this);
-    dlgBmpSave->setAcceptMode(QFileDialog::AcceptSave);
-    dlgBmpSave->setNameFilter(QStringLiteral("Bitmap Files (*.bmp)"));
-    dlgBmpSave->setDefaultSuffix(QStringLiteral("bmp"));
-    dlgBmpSave->setOption(QFileDialog::DontConfirmOverwrite, true);
-  }
   const QString path = Dialogs->RunSaveDialog(*dlgBmpSave);
   if (path.isEmpty()) return;
 
@@ -180,7 +173,6 @@ void TMain::mnuPrintClick() {
     return;
   }
 
-  if (!dlgPrinterSetup) dlgPrinterSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrinter& printer = *dlgPrinterSetup;
   if (!Dialogs->RunPrinterSetup(this, printer)) return;
 
