@@ -1,15 +1,10 @@
 #include "render/BmpWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+
+#include "io/FileWriter.h"
 
 namespace tarvex {
 namespace {
@@ -29,30 +24,6 @@ uint64_t RowBytes(int64_t width) { return (static_cast<uint64_t>(width) + 31) / 
 bool Representable(int64_t width, int64_t height) {
   return width >= 0 && height >= 0 &&
          kBmpHeaderSize + RowBytes(width) * static_cast<uint64_t>(height) <= UINT32_MAX;
-}
-
-std::string Reason(int err) { return std::strerror(err); }
-
-// Writes all of the buffers, continuing after short writes.
-bool WriteAll(int fd, iovec* iov, int count) {
-  while (count > 0) {
-    const ssize_t n = ::writev(fd, iov, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    size_t left = static_cast<size_t>(n);
-    while (count > 0 && left >= iov->iov_len) {
-      left -= iov->iov_len;
-      ++iov;
-      --count;
-    }
-    if (count > 0) {
-      iov->iov_base = static_cast<uint8_t*>(iov->iov_base) + left;
-      iov->iov_len -= left;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -103,7 +74,7 @@ std::vector<uint8_t> EncodeBmp(const MonoImage& image) {
 BmpWriteResult WriteBmpFile(const MonoImage& image, const std::string& path,
                             std::string* reason) {
   auto fail = [&](int err) {
-    if (reason) *reason = Reason(err);
+    if (reason) *reason = std::strerror(err);
     return BmpWriteResult::Failed;
   };
   if (image.Width() <= 0 || image.Height() <= 0) {
@@ -111,66 +82,10 @@ BmpWriteResult WriteBmpFile(const MonoImage& image, const std::string& path,
     return BmpWriteResult::EmptyImage;
   }
   if (!Representable(image.Width(), image.Height())) return fail(EFBIG);
-  if (path.empty()) return fail(ENOENT);
 
-  // Replace what the path names: through a symbolic link, the file it
-  // points to, so the link stays a link.
-  std::string target = path;
-  struct stat st {};
-  bool exists = false;
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-      }
-    }
-    if (::stat(target.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-      exists = true;
-      // A file we may not write stays as it is, as an in-place write would.
-      if (::access(target.c_str(), W_OK) != 0) return fail(errno);
-    }
-  }
-
-  // The new file gets the mode of the one it replaces, or the usual mode of
-  // a new file: 0666 less the umask (read without a lasting change).
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail(errno);
-  auto abandon = [&](int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(err);
-  };
-  if (::fchmod(fd, mode) != 0) return abandon(errno);
-
-  auto header = BmpHeader(image.Width(), image.Height());
-  iovec iov[2];
-  iov[0].iov_base = header.data();
-  iov[0].iov_len = header.size();
-  iov[1].iov_base = const_cast<uint8_t*>(image.Bits());
-  iov[1].iov_len = image.ByteCount();
-  if (!WriteAll(fd, iov, 2)) return abandon(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail(err);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail(err);
-  }
+  const auto header = BmpHeader(image.Width(), image.Height());
+  const FileChunk chunks[2] = {{header.data(), header.size()}, {image.Bits(), image.ByteCount()}};
+  if (!WriteOutputFile(path, chunks, reason)) return BmpWriteResult::Failed;
   return BmpWriteResult::Ok;
 }
 

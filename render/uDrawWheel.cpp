@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/Canvas.h"
+#include "wheel/WheelGeometry.h"
 
 namespace tarvex {
 namespace {
@@ -30,28 +31,8 @@ int32_t RoundToInt(long double v) {
 
 }  // namespace
 
-// 360 / n rounded once to single precision (a detour through a wider
-// quotient could round twice).
-float TDrawWheel::CellStep(int32_t n) {
-  const long double exact = 360.0L / n;
-  float f = static_cast<float>(exact);
-  float best = f;
-  long double bestErr = std::fabs(static_cast<long double>(f) * n - 360.0L);
-  for (float c : {std::nextafter(f, 0.0f), std::nextafter(f, 1e30f)}) {
-    const long double err = std::fabs(static_cast<long double>(c) * n - 360.0L);  // exact
-    if (err < bestErr) {
-      best = c;
-      bestErr = err;
-    }
-  }
-  return best;
-}
-
-// j * step formed exactly (24 by 32 bits fit the 64-bit mantissa), then
-// rounded to single precision.
-float TDrawWheel::CellEdge(int32_t j, float step) {
-  return static_cast<float>(static_cast<long double>(j) * step);
-}
+float TDrawWheel::CellStep(int32_t n) { return tarvex::CellStep(n); }
+float TDrawWheel::CellEdge(int32_t j, float step) { return tarvex::CellEdge(j, step); }
 
 double TDrawWheel::DegToRad(double Angle) {
   return static_cast<double>(static_cast<long double>(Angle) / 360.0L * 2.0L * kPi);
