@@ -8,63 +8,20 @@
 // written.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
 #include "render/Reduce.h"
 #include "render/uDrawWheel.h"
+#include "tools/RenderOptions.h"
 #include "wheel/EntryRules.h"
 #include "wheel/NumParse.h"
-#include "wheel/TrackRows.h"
 #include "wheel/WheelDef.h"
 
 using namespace tarvex;
 
 namespace {
-
-constexpr const char* kHelp =
-    "tarvex-render: draw an optical encoder wheel into a one-bit BMP file.\n"
-    "\n"
-    "tarvex-render [options] -o FILE\n"
-    "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n"
-    "  -n, --tracks TEXT    the track count (default 1)\n"
-    "      --od TEXT        outer diameter in inches (default 2.0)\n"
-    "      --id TEXT        inner diameter in inches (default 0.5)\n"
-    "      --ppi TEXT       pixels per inch (default 1200)\n"
-    "      --ccw            \"Incr CCW\" (default \"Incr CW\")\n"
-    "      --negative       a negative image\n"
-    "  -r, --row TEXT       the entry of the next track row, row 1 first; repeat per row\n"
-    "      --no-code ROW    mark track row ROW (1..8) as \"No Code\"; repeatable\n"
-    "      --preview        write the 144 x 144 thumbnail instead of the full-size image\n"
-    "  -o, --output FILE    the BMP file to write\n"
-    "  -h, --help\n"
-    "\n"
-    "Long options also take their value as --option=VALUE. Decimal numbers use the\n"
-    "full stop. The entries are checked exactly as the window checks them.\n"
-    "\n"
-    "Track rows are arranged as in the window: the track count is raised to the\n"
-    "type's minimum (2 for IDX, TWO, GRA, BIN; 3 for TWI); the rows of GRA and BIN\n"
-    "hold their cell counts and take no -r; IDX, TWO and TWI take one -r, the cell\n"
-    "count of row 1. A -r or --no-code for a row the window does not offer for the\n"
-    "type is a usage error. A row marked --no-code is emptied, as the window empties\n"
-    "it, so any -r text given for it is not used. When the track count is not a\n"
-    "whole number from 1 to 8, no rows are arranged and the count is reported.\n"
-    "\n"
-    "The full-size image is PPI x OD pixels square, drawn with a 3-pixel pen. The\n"
-    "thumbnail is drawn at 1152 x 1152 with a 3-pixel pen (18 for a negative) and\n"
-    "reduced so that black wins.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  the file was written\n"
-    "  1  usage error\n"
-    "  2  invalid entries: the entry and its report, or the message, on stderr,\n"
-    "     e.g. \"outer diameter:  > 0.1\" or \"Missing or invalid track data\"\n"
-    "  3  nothing written: the image is empty (0 x 0 pixels), cannot be\n"
-    "     allocated, or the file cannot be written (the reason on stderr)\n";
 
 constexpr int kExitUsage = 1;
 constexpr int kExitInvalid = 2;
@@ -73,43 +30,6 @@ constexpr int kExitOutput = 3;
 int Usage(const std::string& message) {
   std::fprintf(stderr, "tarvex-render: %s\nTry 'tarvex-render --help'.\n", message.c_str());
   return kExitUsage;
-}
-
-struct Options {
-  std::string type = "0";
-  std::string tracks = "1";
-  std::string od = "2.0";
-  std::string id = "0.5";
-  std::string ppi = "1200";
-  bool ccw = false;
-  bool negative = false;
-  std::vector<std::string> rows;
-  std::vector<int32_t> noCode;
-  bool preview = false;
-  std::string output;
-  bool haveOutput = false;
-};
-
-bool ParseWheelType(const std::string& text, int32_t& type) {
-  int32_t index = 0;
-  if (ParseInteger(text, index) && index >= 0 && index < kWheelTypeCount) {
-    type = index;
-    return true;
-  }
-  if (text.size() != 3) return false;
-  for (int32_t t = 0; t < kWheelTypeCount; ++t) {
-    bool same = true;
-    for (size_t k = 0; k < 3; ++k) {
-      char c = text[k];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != kWheelTypeCodes[t][k]) same = false;
-    }
-    if (same) {
-      type = t;
-      return true;
-    }
-  }
-  return false;
 }
 
 const char* EntryName(int32_t box) {
@@ -133,127 +53,6 @@ int ReportInvalid(const EntryReport& r) {
     case EntryError::None: break;
   }
   return kExitInvalid;
-}
-
-// Parses the command line into `o`. Returns -1 to go on, or the exit status.
-int ParseCommandLine(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool inlineValue = false;
-    if (arg.rfind("--", 0) == 0) {
-      const size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg.resize(eq);
-        inlineValue = true;
-      }
-    }
-    auto takeValue = [&](std::string& into) -> bool {
-      if (inlineValue) {
-        into = value;
-        return true;
-      }
-      if (i + 1 >= argc) return false;
-      into = argv[++i];
-      return true;
-    };
-    auto isFlag = [&](const char* shortName, const char* longName) {
-      return (shortName && arg == shortName) || arg == longName;
-    };
-    std::string* target = nullptr;
-    if (isFlag("-h", "--help")) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (isFlag(nullptr, "--ccw") || isFlag(nullptr, "--negative") ||
-               isFlag(nullptr, "--preview")) {
-      if (inlineValue) return Usage("option '" + arg + "' takes no value");
-      (arg == "--ccw" ? o.ccw : arg == "--negative" ? o.negative : o.preview) = true;
-      continue;
-    } else if (isFlag("-t", "--type")) {
-      target = &o.type;
-    } else if (isFlag("-n", "--tracks")) {
-      target = &o.tracks;
-    } else if (isFlag(nullptr, "--od")) {
-      target = &o.od;
-    } else if (isFlag(nullptr, "--id")) {
-      target = &o.id;
-    } else if (isFlag(nullptr, "--ppi")) {
-      target = &o.ppi;
-    } else if (isFlag("-o", "--output")) {
-      target = &o.output;
-      o.haveOutput = true;
-    } else if (isFlag("-r", "--row")) {
-      std::string text;
-      if (!takeValue(text)) return Usage("option '" + arg + "' needs a value");
-      if (o.rows.size() >= static_cast<size_t>(kMaxTracks))
-        return Usage("more than 8 track rows given");
-      o.rows.push_back(std::move(text));
-      continue;
-    } else if (isFlag(nullptr, "--no-code")) {
-      std::string text;
-      if (!takeValue(text)) return Usage("option '" + arg + "' needs a value");
-      int32_t row = 0;
-      if (!ParseInteger(text, row) || row < 1 || row > kMaxTracks)
-        return Usage("--no-code takes a track row from 1 to 8, not '" + text + "'");
-      o.noCode.push_back(row);
-      continue;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option '" + arg + "'");
-    } else {
-      return Usage("unexpected argument '" + arg + "'");
-    }
-    if (!takeValue(*target)) return Usage("option '" + arg + "' needs a value");
-  }
-  if (!o.haveOutput || o.output.empty()) return Usage("no output file given (-o FILE)");
-  return -1;
-}
-
-// Puts the row entries into the window's rows as arranged for the type and
-// count. Returns -1 to go on, or the exit status of a usage error.
-int ApplyTrackRows(const Options& o, int32_t type, EntryInput& in) {
-  int32_t n = 0;
-  if (!ParseInteger(in.NumTracksText, n)) return -1;  // the window leaves the rows alone
-  const TrackRowsArrangement a = ArrangeTrackRows(type, n);
-  if (!a.CountInRange) return -1;  // every row hidden; validation reports the count
-  if (a.Raised) in.NumTracksText = std::to_string(a.Count);
-
-  const std::string typeName = std::string("a \"") + kWheelTypeCaptions[type] + "\" wheel";
-  const std::string rowCount =
-      std::to_string(a.Count) + (a.Count == 1 ? " track row" : " track rows");
-  for (size_t k = 0; k < o.rows.size(); ++k) {
-    const int32_t row = static_cast<int32_t>(k) + 1;
-    if (row > a.Count)
-      return Usage("-r for track row " + std::to_string(row) + ", but the wheel has only " +
-                   rowCount);
-    const TrackRowState& r = a.Rows[row];
-    if (!r.EditVisible || r.EditReadOnly)
-      return Usage("track row " + std::to_string(row) + " of " + typeName +
-                   " takes no entry (-r)");
-  }
-  for (int32_t row : o.noCode) {
-    const TrackRowState& r = a.Rows[row];
-    if (row > a.Count)
-      return Usage("--no-code for track row " + std::to_string(row) + ", but the wheel has only " +
-                   rowCount);
-    if (!r.NoCodeVisible || !r.NoCodeEnabled)
-      return Usage("track row " + std::to_string(row) + " of " + typeName +
-                   " cannot be marked \"No Code\"");
-  }
-
-  for (int32_t row = 1; row <= kMaxTracks; ++row) {
-    const TrackRowState& r = a.Rows[row];
-    if (IsAbsoluteType(type) && r.EditVisible) {
-      in.RowText[row] = r.EditText;
-    } else if (r.EditVisible && static_cast<size_t>(row) <= o.rows.size()) {
-      in.RowText[row] = o.rows[row - 1];
-    }
-  }
-  for (int32_t row : o.noCode) {
-    in.NoCode[row] = true;
-    in.RowText[row].clear();  // a checked No Code box empties its track box
-  }
-  return -1;
 }
 
 int WriteImage(const MonoImage& image, const std::string& path) {
@@ -280,23 +79,19 @@ int AllocationFailed(int64_t side) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  if (const int status = ParseCommandLine(argc, argv, o); status >= 0) return status;
-
-  int32_t type = 0;
-  if (!ParseWheelType(o.type, type))
-    return Usage("bad wheel type '" + o.type + "' (0..6 or UNC IDX TWO TWI GRA BIN CUS)");
-
+  RenderOptions o;
+  std::string error;
+  switch (ParseRenderOptions(argc, argv, o, error)) {
+    case ParseStatus::Help:
+      std::fputs(kRenderHelp, stdout);
+      return 0;
+    case ParseStatus::Usage:
+      return Usage(error);
+    case ParseStatus::Go:
+      break;
+  }
   EntryInput in;
-  in.ODText = o.od;
-  in.IDText = o.id;
-  in.PixInText = o.ppi;
-  in.NumTracksText = o.tracks;
-  in.WheelType = type;
-  in.Direction = o.ccw ? 1 : 0;
-  in.NegImage = o.negative;
-  in.DecimalSep = '.';
-  if (const int status = ApplyTrackRows(o, type, in); status >= 0) return status;
+  if (!MakeEntryInput(o, in, error)) return Usage(error);
 
   WheelDef def;
   EntryReport report;

@@ -1,0 +1,53 @@
+// The command line of tarvex-render: its options, parsed without printing
+// or exiting, and turned into the window's entries, with the track rows
+// arranged as the window arranges them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "wheel/EntryRules.h"
+
+namespace tarvex {
+
+// The help text (--help).
+extern const char* const kRenderHelp;
+
+// The options as given; entries stay texts, exactly as typed into the window.
+struct RenderOptions {
+  std::string type = "0";
+  std::string tracks = "1";
+  std::string od = "2.0";
+  std::string id = "0.5";
+  std::string ppi = "1200";
+  bool ccw = false;
+  bool negative = false;
+  std::vector<std::string> rows;
+  std::vector<int32_t> noCode;
+  bool preview = false;
+  std::string output;
+  bool haveOutput = false;
+};
+
+
+enum class ParseStatus {
+  Go,     // options complete: render
+  Help,   // --help: print kRenderHelp, exit 0
+  Usage,  // a usage error: `error` says what (exit 1)
+};
+
+// Parses argv[1..argc-1] into `o`.
+[[nodiscard]] ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions& o,
+                                             std::string& error);
+
+// The wheel type from "0".."6" or a three-letter code in any case.
+[[nodiscard]] bool ParseWheelType(const std::string& text, int32_t& type);
+
+// The window's entries for the options: the wheel type, the boxes' texts and
+// the track rows as the window arranges them for the type and count. False
+// with `error` for a usage error (a bad type, a row entry or "No Code" mark
+// the window does not offer).
+[[nodiscard]] bool MakeEntryInput(const RenderOptions& o, EntryInput& in, std::string& error);
+
+}  // namespace tarvex
