@@ -141,7 +141,7 @@ void TMain::mnuSaveWheelAsClick() {
   std::string reason;
   tarvex::BmpWriteResult result;
   {
-    TWaitCursor wait;
+    WaitCursor wait;
     result = tarvex::WriteBmpFile(*WheelBmp, QFile::encodeName(path).toStdString(), &reason);
   }
   switch (result) {
@@ -212,7 +212,7 @@ void TMain::mnuPrintClick() {
   printer.setDocName(QString());
   QPainter painter;
   {
-    TWaitCursor wait;
+    WaitCursor wait;
     if (!painter.begin(&printer)) {
       wait.Restore();
       printImage = QImage();

@@ -19,8 +19,8 @@
 #include "render/uDrawWheel.h"
 #include "wheel/Formats.h"
 #include "wheel/NumParse.h"
-#include "wheel/ui/uEntryText.h"
-#include "wheel/ui/uUIHandler.h"
+#include "forms/EntryText.h"
+#include "forms/uUIHandler.h"
 
 // The sample pictures live in a static library; registering them from here
 // keeps the linker from dropping them.
@@ -176,7 +176,7 @@ bool TMain::mnuGenerateWheelClick() {
     }
     {
       tarvex::TDrawWheel DrawWheel(WheelDef);
-      TWaitCursor wait;
+      WaitCursor wait;
       DrawWheel.Draw(*WheelBmp, kFullSizePen);
     }
   } catch (const std::exception& e) {
