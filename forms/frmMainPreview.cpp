@@ -188,6 +188,20 @@ bool TMain::mnuGenerateWheelClick() {
   return true;
 }
 
+bool TMain::PrepareWheelImage(const QString& undone) {
+  if (!DrawPreview()) return false;
+  if (!WheelCurrent && !mnuGenerateWheelClick()) return false;
+  if (!WheelBmp) return false;  // generation reported its own failure
+  // An image side that rounds to 0 holds no wheel: a file or page without it.
+  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
+    Dialogs->ShowMessage(this, QStringLiteral("The wheel image is empty: Pixels / In times "
+                                              "Outer Dia rounds to 0 pixels.  Nothing was %1.")
+                                   .arg(undone));
+    return false;
+  }
+  return true;
+}
+
 void TMain::ReleaseWheelBmp() {
   if (WheelBmp) {
     WheelBmp.reset();
