@@ -87,17 +87,7 @@ bool DefaultOpenUrl(const QUrl& url) {
 // Saving
 
 void TMain::mnuSaveWheelAsClick() {
-  if (!DrawPreview()) return;
-  if (!WheelCurrent && !mnuGenerateWheelClick()) return;
-  if (!WheelBmp) return;  // generation reported its own failure
-
-  // An image side that rounds to 0 would give a file with no picture in it.
-  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
-    Dialogs->ShowMessage(this,
-                         QStringLiteral("The wheel image is empty: Pixels / In times Outer Dia "
-                                        "rounds to 0 pixels.  Nothing was saved."));
-    return;
-  }
+  if (!PrepareWheelImage(QStringLiteral("saved"))) return;
 
   const QString path = Dialogs->RunSaveDialog(*dlgBmpSave);
   if (path.isEmpty()) return;
@@ -111,7 +101,7 @@ void TMain::mnuSaveWheelAsClick() {
   std::string reason;
   tarvex::BmpWriteResult result;
   {
-    TWaitCursor wait;
+    WaitCursor wait;
     result = tarvex::WriteBmpFile(*WheelBmp, QFile::encodeName(path).toStdString(), &reason);
   }
   switch (result) {
@@ -132,16 +122,7 @@ void TMain::mnuSaveWheelAsClick() {
 // Printing
 
 void TMain::mnuPrintClick() {
-  if (!DrawPreview()) return;
-  if (!WheelCurrent && !mnuGenerateWheelClick()) return;
-  if (!WheelBmp) return;
-  // An image side of 0 pixels holds no wheel: the page would come out blank.
-  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
-    Dialogs->ShowMessage(this,
-                         QStringLiteral("The wheel image is empty: Pixels / In times Outer Dia "
-                                        "rounds to 0 pixels.  Nothing was printed."));
-    return;
-  }
+  if (!PrepareWheelImage(QStringLiteral("printed"))) return;
 
   QPrinter& printer = *dlgPrinterSetup;
   if (!Dialogs->RunPrinterSetup(this, printer)) return;
@@ -182,7 +163,7 @@ void TMain::mnuPrintClick() {
   printer.setDocName(QString());
   QPainter painter;
   {
-    TWaitCursor wait;
+    WaitCursor wait;
     if (!painter.begin(&printer)) {
       wait.Restore();
       printImage = QImage();
