@@ -13,7 +13,7 @@
 #include "io/FileWriter.h"
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
-#include "render/Reduce.h"
+#include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
 #include "tools/RenderOptions.h"
 #include "wheel/EntryRules.h"
@@ -102,14 +102,10 @@ int main(int argc, char** argv) {
   EntryReport report;
   if (!ValidateEntries(in, def, report)) return ReportInvalid(report);
 
-  TDrawWheel renderer(def);
   if (o.preview) {
-    constexpr int kThumb = 144, kPreview = 8 * kThumb;
-    MonoImage big, thumb;
-    if (!big.Resize(kPreview, kPreview)) return AllocationFailed(kPreview);
-    renderer.Draw(big, def.NegImage ? 18 : 3);
-    if (!thumb.Resize(kThumb, kThumb)) return AllocationFailed(kThumb);
-    StretchBlackWins(big, thumb);
+    MonoImage thumb;
+    if (!thumb.Resize(kThumbnailSide, kThumbnailSide)) return AllocationFailed(kThumbnailSide);
+    if (!DrawThumbnail(def, thumb)) return AllocationFailed(kThumbnailScale * kThumbnailSide);
     return WriteImage(thumb, o.output);
   }
 
@@ -120,6 +116,6 @@ int main(int argc, char** argv) {
   }
   MonoImage image;
   if (!image.Resize(static_cast<int>(side), static_cast<int>(side))) return AllocationFailed(side);
-  renderer.Draw(image, 3);
+  TDrawWheel(def).Draw(image, 3);
   return WriteImage(image, o.output);
 }
