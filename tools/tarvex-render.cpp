@@ -1,7 +1,7 @@
 // tarvex-render: the headless renderer. Takes the entries as texts, exactly
 // as they are typed into the window, arranges the track rows as the window
 // does, validates them with the window's rules and writes the wheel as a
-// one-bit BMP file.
+// one-bit BMP file, or to standard output for "-o -".
 //
 // Exit status: 0 written; 1 usage error; 2 invalid entries (the window's
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
@@ -13,6 +13,7 @@
 #include <system_error>
 #include <string>
 
+#include "io/FileWriter.h"
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
 #include "render/Thumbnail.h"
@@ -69,7 +70,10 @@ int WriteImage(const MonoImage& image, const std::string& path) {
     case BmpWriteResult::Failed:
       break;
   }
-  std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+  if (path == kStandardOutputPath)
+    std::fprintf(stderr, "tarvex-render: cannot write to standard output: %s\n", reason.c_str());
+  else
+    std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", path.c_str(), reason.c_str());
   return kExitOutput;
 }
 
@@ -122,6 +126,7 @@ int Render(int argc, char** argv) {
 // exit status 3 with the reason, never in an abort. (A helper thread that
 // cannot start is no error at all: the drawing does its share itself.)
 int main(int argc, char** argv) {
+  InstallOutputCleanup();  // an interrupted write leaves no temporary file
   try {
     return Render(argc, argv);
   } catch (const std::bad_alloc&) {
