@@ -317,6 +317,42 @@ TEST(ValidateEntries, HugeQuadratureCountKeepsItsEnteredValue) {
   EXPECT_TRUE(def.TrackData[1].empty());
 }
 
+// The cell bound holds for inputs the window cannot make: the index and
+// quadrature strings come from row 1's count even when the coded tracks are
+// marked blank or the track count is below the type's minimum.
+TEST(ValidateEntries, CellBoundHoldsForBlankAndMissingTracks) {
+  const std::string past = std::to_string(kMaxTrackCells + 1);
+  const std::string pastHalf = std::to_string(kMaxTrackCells / 2 + 1);
+  const std::vector<ReportCase> cases = {
+      {"IndexBothMarked", With([&](auto& e) { e.WheelType = wtIndex; e.NumTracksText = "2";
+                                                e.RowText[1] = past; e.NoCode[1] = e.NoCode[2] = true; }),
+       kData},
+      {"QuadBothMarked", With([&](auto& e) { e.WheelType = wtQuad; e.NumTracksText = "2";
+                                               e.RowText[1] = pastHalf; e.NoCode[1] = e.NoCode[2] = true; }),
+       kData},
+      {"QuadIndexAllMarked",
+       With([&](auto& e) { e.WheelType = wtQuadIndex; e.NumTracksText = "3"; e.RowText[1] = pastHalf;
+                           e.NoCode[1] = e.NoCode[2] = e.NoCode[3] = true; }),
+       kData},
+      {"IndexOneTrack", With([&](auto& e) { e.WheelType = wtIndex; e.RowText[1] = past; }), kData},
+      {"QuadOneTrack", With([&](auto& e) { e.WheelType = wtQuad; e.RowText[1] = "500000000"; }), kData},
+      {"QuadIndexTwoTracks", With([&](auto& e) { e.WheelType = wtQuadIndex; e.NumTracksText = "2";
+                                                   e.RowText[1] = pastHalf; }),
+       kData},
+      // Within the bound such wheels stay as they were.
+      {"QuadOneTrackAtBound", With([&](auto& e) { e.WheelType = wtQuad;
+                                                    e.RowText[1] = std::to_string(kMaxTrackCells / 2); }),
+       "ok"},
+  };
+  for (const auto& c : cases) {
+    WheelDef def;
+    EntryReport report;
+    (void)ValidateEntries(c.in, def, report);
+    EXPECT_EQ(Describe(report), c.report) << c.name;
+    for (const auto& s : def.TrackData) EXPECT_LE(s.size(), static_cast<size_t>(kMaxTrackCells)) << c.name;
+  }
+}
+
 // Seeded random entries from a pool of awkward texts, put into the rows as
 // the window arranges them (raised counts, cell labels, No Code marks only
 // where a box is offered): a true result leaves a record that keeps the
