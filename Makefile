@@ -7,7 +7,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test asan tsan bench clean
+.PHONY: all deps build run test asan tsan fuzz bench clean
 
 all: build
 
@@ -27,9 +27,13 @@ test: build
 asan tsan: deps
 	JOBS=$(JOBS) scripts/sanitize.sh $@
 
+fuzz:
+	@scripts/install-deps.sh fuzz
+	JOBS=$(JOBS) scripts/fuzz.sh
+
 bench: build
 	@scripts/install-deps.sh bench
 	bench/run.sh
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when
 # any of them is missing. Uses sudo when not run as root.
-#   scripts/install-deps.sh [build|bench]
+#   scripts/install-deps.sh [build|bench|fuzz]
 set -euo pipefail
 
 build_pkgs=(
@@ -19,11 +19,15 @@ bench_pkgs=(
   python3-pil python3-cairo python3-numpy imagemagick librsvg2-bin
   python3-gi python3-gi-cairo gir1.2-rsvg-2.0 time gcc
 )
+fuzz_pkgs=(
+  clang libclang-rt-14-dev          # libFuzzer and the sanitizer runtimes for clang
+)
 
 case "${1:-build}" in
   build) want=("${build_pkgs[@]}") ;;
   bench) want=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|bench]" >&2; exit 2 ;;
+  fuzz) want=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 [build|bench|fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()
