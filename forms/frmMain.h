@@ -155,6 +155,10 @@ class TMain : public QMainWindow {
   void ShowSamplePicture(int wheelType);
   bool DrawPreview();
   bool mnuGenerateWheelClick();
+  // The steps every output command takes first: the preview, then the
+  // full-size image unless it is current. False when a step failed (it told
+  // the user) or the image has no pixels ("... Nothing was <undone>.").
+  bool PrepareWheelImage(const QString& undone);
   void ClearThumb();
   // Releases WheelBmp if it exists and clears WheelAllocated.
   void ReleaseWheelBmp();

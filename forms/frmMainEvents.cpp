@@ -29,8 +29,8 @@
 #include "wheel/Formats.h"
 #include "wheel/NumParse.h"
 #include "wheel/SettingsCodec.h"
-#include "wheel/ui/uEntryText.h"
-#include "wheel/ui/uUIHandler.h"
+#include "forms/EntryText.h"
+#include "forms/uUIHandler.h"
 
 // Forwards the application-wide events to the window; a filter object of its
 // own, because the window's eventFilter serves the per-box filters.

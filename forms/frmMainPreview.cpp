@@ -19,8 +19,8 @@
 #include "render/uDrawWheel.h"
 #include "wheel/Formats.h"
 #include "wheel/NumParse.h"
-#include "wheel/ui/uEntryText.h"
-#include "wheel/ui/uUIHandler.h"
+#include "forms/EntryText.h"
+#include "forms/uUIHandler.h"
 
 // The sample pictures live in a static library; registering them from here
 // keeps the linker from dropping them.
@@ -176,7 +176,7 @@ bool TMain::mnuGenerateWheelClick() {
     }
     {
       tarvex::TDrawWheel DrawWheel(WheelDef);
-      TWaitCursor wait;
+      WaitCursor wait;
       DrawWheel.Draw(*WheelBmp, kFullSizePen);
     }
   } catch (const std::exception& e) {
@@ -185,6 +185,20 @@ bool TMain::mnuGenerateWheelClick() {
   }
   WheelCurrent = true;
   ++GenerationCount;
+  return true;
+}
+
+bool TMain::PrepareWheelImage(const QString& undone) {
+  if (!DrawPreview()) return false;
+  if (!WheelCurrent && !mnuGenerateWheelClick()) return false;
+  if (!WheelBmp) return false;  // generation reported its own failure
+  // An image side that rounds to 0 holds no wheel: a file or page without it.
+  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
+    Dialogs->ShowMessage(this, QStringLiteral("The wheel image is empty: Pixels / In times "
+                                              "Outer Dia rounds to 0 pixels.  Nothing was %1.")
+                                   .arg(undone));
+    return false;
+  }
   return true;
 }
 

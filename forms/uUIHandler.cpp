@@ -1,6 +1,6 @@
 // The track rows on the window: which rows show for the wheel type and the
 // track count, and the No Code boxes applied to their rows.
-#include "wheel/ui/uUIHandler.h"
+#include "forms/uUIHandler.h"
 
 #include <QCheckBox>
 #include <QLabel>

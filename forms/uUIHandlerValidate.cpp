@@ -7,8 +7,8 @@
 #include "forms/TRadioGroup.h"
 #include "forms/frmMain.h"
 #include "wheel/EntryRules.h"
-#include "wheel/ui/uEntryText.h"
-#include "wheel/ui/uUIHandler.h"
+#include "forms/EntryText.h"
+#include "forms/uUIHandler.h"
 
 bool TUIHandler::ValidateData() {
   const QChar sep = main_.DecimalSeparator();
