@@ -39,27 +39,33 @@ class CairoPath final : public PathSink {
   cairo_t* cr_;
 };
 
+// Everything is filled, the rings as annuli and the cross-hair as two
+// rectangles: a filled outline is the exact shape in every reader, where a
+// stroke may be moved to the pixel grid.
 void DrawShapes(cairo_t* cr, const WheelShapes& s) {
   CairoPath path(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_new_path(cr);
   for (const ShapeSector& sec : s.Runs) TraceSector(sec, false, path);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_fill(cr);
-  if (s.LineMm <= 0) return;
-  cairo_set_line_width(cr, s.LineMm);
+  cairo_new_path(cr);
   for (const ShapeRing& r : s.Rings) {
-    cairo_new_path(cr);
-    cairo_arc(cr, 0, 0, r.Centre, 0, 2 * kPi);
-    cairo_close_path(cr);
-    cairo_stroke(cr);
+    TraceCircle(r.Centre + r.Width / 2, true, path);
+    TraceCircle(r.Centre - r.Width / 2, false, path);
   }
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_fill(cr);
+  cairo_new_path(cr);
   for (const ShapeStroke& k : s.CrossHair) {
-    cairo_new_path(cr);
-    cairo_move_to(cr, k.X0, k.Y0);
-    cairo_line_to(cr, k.X1, k.Y1);
-    cairo_stroke(cr);
+    const double len = std::hypot(k.X1 - k.X0, k.Y1 - k.Y0);
+    if (!(len > 0)) continue;
+    const double nx = -(k.Y1 - k.Y0) / len * k.Width / 2, ny = (k.X1 - k.X0) / len * k.Width / 2;
+    cairo_move_to(cr, k.X0 + nx, k.Y0 + ny);
+    cairo_line_to(cr, k.X1 + nx, k.Y1 + ny);
+    cairo_line_to(cr, k.X1 - nx, k.Y1 - ny);
+    cairo_line_to(cr, k.X0 - nx, k.Y0 - ny);
+    cairo_close_path(cr);
   }
+  cairo_fill(cr);
 }
 
 }  // namespace

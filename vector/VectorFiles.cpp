@@ -180,7 +180,8 @@ class GerberPath final : public PathSink {
   void Move(PointMm p) override {
     At(p);
     out_ += "D02*\n";
-    start_ = cur_;
+    start_[0] = cur_[0];
+    start_[1] = cur_[1];
   }
   void Line(PointMm p) override {
     Mode("G01");
@@ -424,12 +425,12 @@ bool MakeGerber(const WheelShapes& s, std::string& out, std::string* reason) {
     AppendNumber(out, s.LineMm);
     out += "*%\n%TD*%\n";
   }
-  out += "G75*\n%LPD%\n";
+  out += "G75*\n%LPD*%\n";
   GerberPath path(out);
   if (s.Negative) {
     out += "G36*\n";
     SquareContour(s.SideMm / 2, path);
-    out += "G37*\n%LPC%\n";
+    out += "G37*\n%LPC*%\n";
   }
   for (const ShapeSector& sec : s.Runs) {
     out += "G36*\n";

@@ -38,7 +38,8 @@ int32_t MaxEnteredCells(int32_t wheelType, int32_t track) {
 
 }  // namespace
 
-bool ValidateEntries(const EntryInput& in, WheelDef& def, EntryReport& report) {
+bool ValidateEntries(const EntryInput& in, WheelDef& def, EntryReport& report,
+                     bool limitImageSide) {
   const char sep = in.DecimalSep;
 
   // 1, 2: outer diameter. A text beyond single precision does not convert.
@@ -62,7 +63,8 @@ bool ValidateEntries(const EntryInput& in, WheelDef& def, EntryReport& report) {
   if (ppi <= 0) return FailBox(report, ebPixIn, " > 0");
 
   // 8: the image side; a saturated product is simply too large.
-  if (ImageSide(ppi, od) > kMaxImageSide) return Fail(report, EntryError::TooLarge);
+  if (limitImageSide && ImageSide(ppi, od) > kMaxImageSide)
+    return Fail(report, EntryError::TooLarge);
 
   // 9, 10: track count.
   int32_t n = 0;
