@@ -342,21 +342,13 @@ std::string MakeDxf(const WheelShapes& s) {
   std::vector<const char*> layers = {kLayerCells, kLayerWheelEdge, kLayerTrackEdges,
                                      kLayerHoleEdge, kLayerCrossHair};
   if (s.Negative) layers.push_back(kLayerNegative);
-  DxfPair(out, 0, "SECTION");
-  DxfPair(out, 2, "TABLES");
-  DxfPair(out, 0, "TABLE");
-  DxfPair(out, 2, "LTYPE");
-  DxfPair(out, 70, "1");
-  DxfPair(out, 0, "LTYPE");
-  DxfPair(out, 2, "CONTINUOUS");
-  DxfPair(out, 70, "0");
-  DxfPair(out, 3, "Solid line");
-  DxfPair(out, 72, "65");
-  DxfPair(out, 73, "0");
-  DxfNumber(out, 40, 0);
-  DxfPair(out, 0, "ENDTAB");
-  DxfPair(out, 0, "TABLE");
-  DxfPair(out, 2, "LAYER");
+  // The one line type, solid, and a table of the layers.
+  out +=
+      "0\nSECTION\n2\nTABLES\n"
+      "0\nTABLE\n2\nLTYPE\n70\n1\n"
+      "0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid line\n72\n65\n73\n0\n40\n0\n"
+      "0\nENDTAB\n"
+      "0\nTABLE\n2\nLAYER\n";
   DxfPair(out, 70, std::to_string(layers.size()));
   for (const char* l : layers) {
     DxfPair(out, 0, "LAYER");
