@@ -5,11 +5,12 @@
 //
 // Exit status: 0 written; 1 usage error; 2 invalid entries (the window's
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
-// written.
+// written; 4 the design file cannot be read.
 
 #include <cstdio>
 #include <string>
 
+#include "io/DesignFile.h"
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
 #include "render/Reduce.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int kExitUsage = 1;
 constexpr int kExitInvalid = 2;
 constexpr int kExitOutput = 3;
+constexpr int kExitDesign = 4;
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "tarvex-render: %s\nTry 'tarvex-render --help'.\n", message.c_str());
@@ -91,7 +93,25 @@ int main(int argc, char** argv) {
       break;
   }
   EntryInput in;
-  if (!MakeEntryInput(o, in, error)) return Usage(error);
+  if (o.haveDesign) {
+    EntryInput design;
+    if (!ReadDesignFile(o.design, design, error)) {
+      std::fprintf(stderr, "tarvex-render: cannot read the design '%s': %s\n", o.design.c_str(),
+                   error.c_str());
+      return kExitDesign;
+    }
+    if (!MakeEntryInput(o, design, in, error)) return Usage(error);
+  } else if (!MakeEntryInput(o, in, error)) {
+    return Usage(error);
+  }
+  if (o.haveSaveDesign) {
+    if (!WriteDesignFile(o.saveDesign, in, error)) {
+      std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", o.saveDesign.c_str(),
+                   error.c_str());
+      return kExitOutput;
+    }
+    if (!o.haveOutput) return 0;
+  }
 
   WheelDef def;
   EntryReport report;
