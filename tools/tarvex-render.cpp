@@ -1,7 +1,7 @@
 // tarvex-render: the headless renderer. Takes the entries as texts, exactly
 // as they are typed into the window, arranges the track rows as the window
 // does, validates them with the window's rules and writes the wheel as a
-// one-bit BMP file.
+// one-bit BMP file, or to standard output for "-o -".
 //
 // Exit status: 0 written; 1 usage error; 2 invalid entries (the window's
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
@@ -11,9 +11,10 @@
 #include <string>
 
 #include "io/DesignFile.h"
+#include "io/FileWriter.h"
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
-#include "render/Reduce.h"
+#include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
 #include "tools/RenderOptions.h"
 #include "wheel/EntryRules.h"
@@ -68,7 +69,10 @@ int WriteImage(const MonoImage& image, const std::string& path) {
     case BmpWriteResult::Failed:
       break;
   }
-  std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+  if (path == kStandardOutputPath)
+    std::fprintf(stderr, "tarvex-render: cannot write to standard output: %s\n", reason.c_str());
+  else
+    std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", path.c_str(), reason.c_str());
   return kExitOutput;
 }
 
@@ -81,6 +85,7 @@ int AllocationFailed(int64_t side) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallOutputCleanup();  // an interrupted write leaves no temporary file
   RenderOptions o;
   std::string error;
   switch (ParseRenderOptions(argc, argv, o, error)) {
@@ -117,14 +122,10 @@ int main(int argc, char** argv) {
   EntryReport report;
   if (!ValidateEntries(in, def, report)) return ReportInvalid(report);
 
-  TDrawWheel renderer(def);
   if (o.preview) {
-    constexpr int kThumb = 144, kPreview = 8 * kThumb;
-    MonoImage big, thumb;
-    if (!big.Resize(kPreview, kPreview)) return AllocationFailed(kPreview);
-    renderer.Draw(big, def.NegImage ? 18 : 3);
-    if (!thumb.Resize(kThumb, kThumb)) return AllocationFailed(kThumb);
-    StretchBlackWins(big, thumb);
+    MonoImage thumb;
+    if (!thumb.Resize(kThumbnailSide, kThumbnailSide)) return AllocationFailed(kThumbnailSide);
+    if (!DrawThumbnail(def, thumb)) return AllocationFailed(kThumbnailScale * kThumbnailSide);
     return WriteImage(thumb, o.output);
   }
 
@@ -135,6 +136,6 @@ int main(int argc, char** argv) {
   }
   MonoImage image;
   if (!image.Resize(static_cast<int>(side), static_cast<int>(side))) return AllocationFailed(side);
-  renderer.Draw(image, 3);
+  TDrawWheel(def).Draw(image, 3);
   return WriteImage(image, o.output);
 }

@@ -215,7 +215,7 @@ TEST(TarvexRender, HelpShowsTheInterface) {
            "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n",
            "  -r, --row TEXT       the entry of the next track row, row 1 first; repeat per row\n",
            "      --no-code ROW    mark track row ROW (1..8) as \"No Code\"; repeatable\n",
-           "  -o, --output FILE    the BMP file to write\n"})
+           "  -o, --output FILE    the BMP file to write; - for standard output\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
