@@ -8,6 +8,9 @@
 // written; 4 the design file cannot be read.
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 
 #include "io/DesignFile.h"
@@ -82,10 +85,7 @@ int AllocationFailed(int64_t side) {
   return kExitOutput;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  InstallOutputCleanup();  // an interrupted write leaves no temporary file
+int Render(int argc, char** argv) {
   RenderOptions o;
   std::string error;
   switch (ParseRenderOptions(argc, argv, o, error)) {
@@ -138,4 +138,23 @@ int main(int argc, char** argv) {
   if (!image.Resize(static_cast<int>(side), static_cast<int>(side))) return AllocationFailed(side);
   TDrawWheel(def).Draw(image, 3);
   return WriteImage(image, o.output);
+}
+
+}  // namespace
+
+// Running out of memory or of threads while drawing or writing ends in
+// exit status 3 with the reason, never in an abort. (A helper thread that
+// cannot start is no error at all: the drawing does its share itself.)
+int main(int argc, char** argv) {
+  InstallOutputCleanup();  // an interrupted write leaves no temporary file
+  try {
+    return Render(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tarvex-render: cannot allocate memory for the drawing\n");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "tarvex-render: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tarvex-render: cannot draw the wheel: %s\n", e.what());
+  }
+  return kExitOutput;
 }
