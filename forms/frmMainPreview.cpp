@@ -148,6 +148,10 @@ bool TMain::DrawPreview() {
       return false;
     }
     CopyMonoToPicture(reduced, picture);
+  } catch (const std::bad_alloc&) {  // memory ran out while drawing
+    Dialogs->ShowError(this, OutOfMemoryText(int64_t{tarvex::kThumbnailScale} * w,
+                                             int64_t{tarvex::kThumbnailScale} * h));
+    return false;
   } catch (const std::exception& e) {
     Dialogs->ShowError(this, QString::fromLocal8Bit(e.what()));
     return false;
@@ -178,6 +182,9 @@ bool TMain::mnuGenerateWheelClick() {
       WaitCursor wait;
       DrawWheel.Draw(*WheelBmp, kFullSizePen);
     }
+  } catch (const std::bad_alloc&) {  // memory ran out while drawing
+    Dialogs->ShowError(this, OutOfMemoryText(side, side));
+    return false;
   } catch (const std::exception& e) {
     Dialogs->ShowError(this, QString::fromLocal8Bit(e.what()));
     return false;
