@@ -26,7 +26,7 @@ add_library(tarvex_ui STATIC
             ${TARVEX_FORMS_SOURCES} ${TARVEX_APP_SOURCES} ${TARVEX_RESOURCES})
 tarvex_warnings(tarvex_ui)
 target_include_directories(tarvex_ui PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tarvex_ui PUBLIC tarvex_core Qt6::Widgets Qt6::PrintSupport Qt6::Network)
+target_link_libraries(tarvex_ui PUBLIC tarvex_core tarvex_vector Qt6::Widgets Qt6::PrintSupport Qt6::Network)
 target_compile_definitions(tarvex_ui PUBLIC
   TARVEX_VERSION="${PROJECT_VERSION}")
 
@@ -40,6 +40,7 @@ set(TARVEX_QT_TESTS
     tst_about
     tst_cups
     tst_events
+    tst_export
     tst_flags
     tst_layout
     tst_preview

@@ -44,6 +44,7 @@ class TTestDialogs final : public TDialogs {
   }
   QString RunSaveDialog(QFileDialog& dialog) override {
     SaveDialogs << &dialog;
+    if (!SaveFilter.isEmpty()) dialog.selectNameFilter(SaveFilter);
     CursorAtBox << WaitCursorShown();
     return SavePath;
   }
@@ -55,6 +56,7 @@ class TTestDialogs final : public TDialogs {
 
   // Answers.
   QString SavePath;                             // empty: Cancel
+  QString SaveFilter;                           // the filter picked; empty: the dialog's own
   QList<bool> Answers;                          // Yes/No in turn; Yes when empty
   std::function<bool(QPrinter&)> PrinterSetup;  // null: Cancel
   // What was asked.

@@ -255,6 +255,7 @@ class TestLayout : public QObject {
       QKeySequence shortcut;
     };
     const Item file[] = {{w_->mnuSaveWheel, "Save Tarvex As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                         {w_->mnuExport, "Export...", QKeySequence(Qt::CTRL | Qt::Key_E)},
                          {w_->N1, "", {}},
                          {w_->mnuPrint, "Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
                          {w_->N2, "", {}},
@@ -277,7 +278,7 @@ class TestLayout : public QObject {
         QCOMPARE(actions[i]->shortcut(), items[i].shortcut);
       }
     };
-    check(w_->File1, file, 5);
+    check(w_->File1, file, 6);
     check(w_->Help1, help, 5);
     QVERIFY(w_->mnuToolTips->isCheckable());
     QVERIFY(w_->mnuToolTips->isChecked());
