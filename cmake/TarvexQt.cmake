@@ -12,6 +12,7 @@ set(TARVEX_FORMS_SOURCES
     forms/TThumbImage.cpp
     forms/frmAbout.cpp
     forms/frmMain.cpp
+    forms/frmMainEntries.cpp
     forms/frmMainEvents.cpp
     forms/frmMainOutput.cpp
     forms/frmMainPreview.cpp

@@ -21,6 +21,7 @@
 
 #include "render/MonoImage.h"
 #include "render/PrintGeometry.h"
+#include "wheel/EntryRules.h"
 #include "wheel/WheelDef.h"
 
 class QAction;
@@ -186,6 +187,11 @@ class TMain : public QMainWindow {
 
   // The locale's decimal separator used for diameters and the estimate.
   QChar DecimalSeparator() const;
+
+  // The entries as they stand, in the core's form: the texts as the core's
+  // parsers take them, the choices, the track rows and their No Code marks
+  // (frmMainEntries.cpp). Reads only; any command may call it.
+  tarvex::EntryInput ReadEntries() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -27,7 +27,6 @@
 #include "forms/TRadioGroup.h"
 #include "forms/frmMain.h"
 #include "wheel/Formats.h"
-#include "wheel/NumParse.h"
 #include "wheel/SettingsCodec.h"
 #include "forms/EntryText.h"
 #include "forms/uUIHandler.h"
@@ -328,12 +327,9 @@ void TMain::LoadSettings() {
     file.close();
   }
 
-  // Stored values are applied as they are. A wheel type outside the table
-  // selects no type (and so shows no sample picture); an unknown direction
-  // and a diameter that is no number take their defaults.
-  if (s.Direction < 0 || s.Direction > 1) s.Direction = 0;
-  if (!std::isfinite(s.OuterDia)) s.OuterDia = 2.0f;
-  if (!std::isfinite(s.InnerDia)) s.InnerDia = 0.5f;
+  // Stored values are applied as they are (ShowableSettings). A wheel type
+  // outside the table selects no type (and so shows no sample picture).
+  s = tarvex::ShowableSettings(s);
 
   using tarvex::ui::DisplayNumber;
   const QChar sep = DecimalSeparator();
@@ -349,26 +345,15 @@ void TMain::LoadSettings() {
   ApplyToolTips();
 }
 
-// The entries as they stand, with a fall-back for each that does not parse,
-// written over the file's first 34 bytes; a longer file keeps its tail. A
+// The entries as they stand, the default for each number that does not
+// parse, written over the file's first 34 bytes; a longer file keeps its tail. A
 // failure is reported and the window closes all the same.
 void TMain::SaveSettings() {
-  tarvex::Settings s;
-  s.Top = y();
-  s.Left = x();
-  s.WheelType = rgpWheelType->ItemIndex();
-  int32_t number = 0;
-  s.NumTracks = tarvex::ParseInteger(edNumTracksBox->text().toStdString(), number) ? number : 1;
-  s.PixPerIn = tarvex::ParseInteger(edPixInBox->text().toStdString(), number) ? number : 1200;
-  using tarvex::ui::EntryString;
-  const QChar sep = DecimalSeparator();
-  const char parserSep = tarvex::ui::ParserSeparator(sep);
-  float dia = 0.0f;
-  s.OuterDia = tarvex::ParseDecimal(EntryString(edODBox->text(), sep), parserSep, dia) ? dia : 2.0f;
-  s.InnerDia = tarvex::ParseDecimal(EntryString(edIDBox->text(), sep), parserSep, dia) ? dia : 0.5f;
-  s.Direction = rgpDirection->ItemIndex();
-  s.NegImage = cbxNegImage->isChecked();
-  s.ShowToolTips = ShowToolTips;
+  tarvex::Settings window;
+  window.Top = y();
+  window.Left = x();
+  window.ShowToolTips = ShowToolTips;
+  const tarvex::Settings s = tarvex::SettingsFromEntries(ReadEntries(), window);
   const auto bytes = tarvex::EncodeSettings(s);
 
   const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);

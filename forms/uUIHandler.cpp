@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <string>
 
 #include "forms/TRadioGroup.h"
 #include "forms/frmMain.h"
@@ -31,134 +32,57 @@ void SetText(QWidget* w, const char* text) {
   }
 }
 
-void ShowCountBox(QLineEdit* box, int width, const char* hint) {
-  box->resize(width, box->height());
-  box->setToolTip(QString::fromUtf8(hint));
-  box->show();
+// One row as the arrangement has it. A width of 0 and an empty hint leave the
+// box's own.
+void ApplyRow(QCheckBox* noCode, QLineEdit* edit, const TrackRowState& row) {
+  noCode->setEnabled(row.NoCodeEnabled);
+  noCode->setVisible(row.NoCodeVisible);
+  if (row.EditVisible) {
+    if (row.EditWidth > 0) edit->resize(row.EditWidth, edit->height());
+    if (*row.EditHint) edit->setToolTip(QString::fromUtf8(row.EditHint));
+  }
+  edit->setVisible(row.EditVisible);
+  edit->setReadOnly(row.EditReadOnly);
+  SetText(edit, row.EditText.c_str());
+}
+
+// A hidden label keeps its caption.
+void ApplyLabel(QLabel* label, bool visible, const std::string& caption) {
+  if (visible) SetText(label, caption.c_str());
+  label->setVisible(visible);
 }
 
 }  // namespace
 
-void TUIHandler::ResetTrackRows() {
+void TUIHandler::ApplyTrackRows(const TrackRowsArrangement& a) {
   TMain& m = main_;
+  FirstNoCodeRow = a.FirstNoCodeRow;
+  LastNoCodeRow = a.LastNoCodeRow;
+  for (int i = 1; i <= kMaxTracks; ++i) ApplyRow(m.cbxNoCode[i], m.edTrack[i], a.Rows[i]);
+  ApplyLabel(m.lblCodeTrack, a.CodeLabelVisible, a.CodeLabel);
+  ApplyLabel(m.lblIndexTrack, a.IndexLabelVisible, a.IndexLabel);
+  ApplyLabel(m.lblQuadTrack, a.QuadLabelVisible, a.QuadLabel);
+  m.rgpDirection->setEnabled(a.DirectionEnabled);
+}
+
+void TUIHandler::ResetTrackRows() {
+  // Unchecking runs CheckBoxClick, which finds no No Code rows.
   FirstNoCodeRow = 0;
   LastNoCodeRow = 0;
-  m.lblCodeTrack->hide();
-  m.lblIndexTrack->hide();
-  m.lblQuadTrack->hide();
-  m.rgpDirection->setEnabled(false);
-  for (int i = 1; i <= kMaxTracks; ++i) {
-    m.cbxNoCode[i]->setEnabled(true);
-    m.cbxNoCode[i]->setChecked(false);  // a change runs CheckBoxClick, which finds no rows
-    m.cbxNoCode[i]->hide();
-    m.edTrack[i]->hide();
-    m.edTrack[i]->setReadOnly(false);
-    SetText(m.edTrack[i], "");
-  }
+  for (int i = 1; i <= kMaxTracks; ++i) main_.cbxNoCode[i]->setChecked(false);
+  ApplyTrackRows(TrackRowsArrangement{});  // every row hidden, enabled, editable, empty
 }
 
 void TUIHandler::SetupTrackRows() {
   TMain& m = main_;
   int32_t n = 0;
-  if (!ParseInteger(m.edNumTracksBox->text().toStdString(), n)) return;
-  if (n < 1 || n > kMaxTracks) {
-    ResetTrackRows();
-    return;
-  }
-  const int32_t t = m.rgpWheelType->ItemIndex();
+  if (!ParseInteger(m.edNumTracksBox->text().toStdString(), n)) return;  // the rows stay
+  const TrackRowsArrangement a = ArrangeTrackRows(m.rgpWheelType->ItemIndex(), n);
   ResetTrackRows();
-
-  // Raising the count sets the box's text; its change handler runs this
-  // arrangement again, nested, for the raised count before we go on.
-  auto raiseCountTo = [&](int32_t minimum) {
-    n = minimum;
-    SetText(m.edNumTracksBox, std::to_string(minimum).c_str());
-  };
-
-  switch (t) {
-    case wtUnencoded:
-    case wtCustom: {
-      if (n > 1) {
-        FirstNoCodeRow = 2;
-        LastNoCodeRow = n;
-      }
-      for (int i = 1; i <= n; ++i) {
-        m.cbxNoCode[i]->show();
-        if (t == wtUnencoded) ShowCountBox(m.edTrack[i], kNarrowTrackBox, kCellsHint);
-        else ShowCountBox(m.edTrack[i], kWideTrackBox, kStringHint);
-      }
-      m.cbxNoCode[1]->setEnabled(false);  // the outermost track is never blank
-      break;
-    }
-    case wtIndex: {
-      if (n > 2) {
-        FirstNoCodeRow = 3;
-        LastNoCodeRow = n;
-      }
-      ShowCountBox(m.edTrack[1], kNarrowTrackBox, kCellsHint);
-      if (n < 2) raiseCountTo(2);
-      for (int i = 3; i <= n; ++i) {
-        m.cbxNoCode[i]->show();
-        m.cbxNoCode[i]->setEnabled(false);
-      }
-      SetText(m.lblCodeTrack, kCodeTrackText);
-      m.lblCodeTrack->show();
-      SetText(m.lblIndexTrack, kIndexTrackText);
-      m.lblIndexTrack->show();
-      break;
-    }
-    case wtQuad: {
-      if (n > 2) {
-        FirstNoCodeRow = 3;
-        LastNoCodeRow = n;
-      }
-      if (n < 2) raiseCountTo(2);
-      for (int i = 3; i <= n; ++i) {
-        m.cbxNoCode[i]->show();
-        m.cbxNoCode[i]->setEnabled(false);
-      }
-      ShowCountBox(m.edTrack[1], kNarrowTrackBox, kCellsHint);
-      SetText(m.lblCodeTrack, kITrackText);
-      m.lblCodeTrack->show();
-      SetText(m.lblIndexTrack, kQTrackText);
-      m.lblIndexTrack->show();
-      break;
-    }
-    case wtQuadIndex: {
-      if (n > 3) {
-        FirstNoCodeRow = 4;
-        LastNoCodeRow = n;
-      }
-      if (n < 3) raiseCountTo(3);
-      for (int i = 4; i <= n; ++i) {
-        m.cbxNoCode[i]->show();
-        m.cbxNoCode[i]->setEnabled(false);
-      }
-      ShowCountBox(m.edTrack[1], kNarrowTrackBox, kCellsHint);
-      SetText(m.lblCodeTrack, kITrackText);
-      SetText(m.lblIndexTrack, kQTrackText);
-      SetText(m.lblQuadTrack, kIndexTrackText);
-      m.lblCodeTrack->show();
-      m.lblIndexTrack->show();
-      m.lblQuadTrack->show();
-      break;
-    }
-    case wtGray:
-    case wtBinary: {
-      FirstNoCodeRow = 0;
-      LastNoCodeRow = 0;
-      if (n < 2) raiseCountTo(2);
-      for (int i = 1; i <= n; ++i) {
-        ShowCountBox(m.edTrack[i], kNarrowTrackBox, kCellsHint);
-        SetText(m.edTrack[i], kCellLabels[kMaxTracks - n + i]);
-        m.edTrack[i]->setReadOnly(true);
-      }
-      m.rgpDirection->setEnabled(true);
-      break;
-    }
-    default:
-      break;  // no type selected: every row stays hidden
-  }
+  // A count below the type's minimum is raised in its box; the box's change
+  // handler arranges the rows for the raised count, nested, before we go on.
+  if (a.Raised) SetText(m.edNumTracksBox, std::to_string(a.Count).c_str());
+  ApplyTrackRows(a);
 }
 
 void TUIHandler::UpdateNoCodeRows() {

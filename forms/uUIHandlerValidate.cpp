@@ -1,30 +1,12 @@
-// Validation of the window's entries: the controls are read into the core's
-// entry record, the entry rules decide, and the first error goes to the
-// window's error display.
-#include <QCheckBox>
-#include <QLineEdit>
-
-#include "forms/TRadioGroup.h"
+// Validation of the window's entries: the entries in the core's form
+// (TMain::ReadEntries), the entry rules decide, and the first error goes to
+// the window's error display.
 #include "forms/frmMain.h"
-#include "wheel/EntryRules.h"
-#include "forms/EntryText.h"
 #include "forms/uUIHandler.h"
+#include "wheel/EntryRules.h"
 
 bool TUIHandler::ValidateData() {
-  const QChar sep = main_.DecimalSeparator();
-  tarvex::EntryInput in;
-  in.DecimalSep = tarvex::ui::ParserSeparator(sep);
-  in.ODText = tarvex::ui::EntryString(main_.edODBox->text(), sep);
-  in.IDText = tarvex::ui::EntryString(main_.edIDBox->text(), sep);
-  in.PixInText = main_.edPixInBox->text().toStdString();
-  in.NumTracksText = main_.edNumTracksBox->text().toStdString();
-  in.WheelType = main_.rgpWheelType->ItemIndex();
-  in.Direction = main_.rgpDirection->ItemIndex();
-  in.NegImage = main_.cbxNegImage->isChecked();
-  for (int i = 1; i <= tarvex::kMaxTracks; ++i) {
-    if (main_.edTrack[i]) in.RowText[i] = main_.edTrack[i]->text().toStdString();
-    if (main_.cbxNoCode[i]) in.NoCode[i] = main_.cbxNoCode[i]->isChecked();
-  }
+  const tarvex::EntryInput in = main_.ReadEntries();
 
   // The rules write the window's record directly: on an early error they
   // leave it as it was, on success they fill every field.

@@ -107,7 +107,7 @@ void AddEveryType(std::vector<RefCase>& out, const std::vector<int32_t>& sides, 
 // Custom runs and all-ones, some of them negative.
 void AddDense(std::vector<RefCase>& out, int32_t side, const std::vector<int32_t>& counts,
               const std::vector<int32_t>& counts8) {
-  const std::string at = "-" + std::to_string(side);
+  const std::string at = std::string("-").append(std::to_string(side));
   for (int32_t tracks : {1, 8})
     for (int32_t n : tracks == 1 ? counts : counts8)
       out.push_back({"UNC-dense-t" + std::to_string(tracks) + "-c" + std::to_string(n) + at,
