@@ -188,6 +188,12 @@ bool CheckCellCounts(const WheelDef& def, EntryReport& report) {
     if (def.TrackCells[i] < 1 || def.TrackCells[i] > MaxEnteredCells(t, i))
       return Fail(report, EntryError::TrackData);
   }
+  // The index and quadrature types build tracks 1 to 3 from the one count
+  // of row 1 whatever the marks and the track count say, so that count is
+  // bounded also when no coded track of the wheel holds it (every coded row
+  // marked, or a count below the type's minimum).
+  if ((t == wtIndex || t == wtQuad || t == wtQuadIndex) && def.TrackCells[1] > MaxEnteredCells(t, 1))
+    return Fail(report, EntryError::TrackData);
   return true;
 }
 
