@@ -16,33 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/CoreTest.h"
+
+using tarvex::test::Le32;
+using tarvex::test::ReadAll;
+using tarvex::test::TempDir;
+
 namespace {
 
 struct RunResult {
   int status = -1;
   std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/tarvex-cli-XXXXXX";
-    const char* d = mkdtemp(pattern);
-    path_ = d ? d : "/tmp";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 RunResult RunRender(const std::vector<std::string>& args, const TempDir& dir) {
@@ -152,11 +136,6 @@ TEST(TarvexRender, ExitStatusAndReport) {
     struct stat st;
     EXPECT_NE(stat(out.c_str(), &st), 0) << c.name << ": a file was written";
   }
-}
-
-uint32_t Le32(const std::string& b, size_t at) {
-  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
 struct WrittenCase {

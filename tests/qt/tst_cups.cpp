@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPageSize>
@@ -82,6 +81,14 @@ QStringList JobFiles() {
   return QDir(OutputFolder()).entryList({QStringLiteral("*-job_*.pdf")}, QDir::Files);
 }
 
+// A PDF written to its end: the end-of-file marker among its last bytes.
+bool PdfComplete(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 64) return false;
+  file.seek(file.size() - 64);
+  return file.read(64).contains("%%EOF");
+}
+
 }  // namespace
 
 class TestCups : public QObject {
@@ -119,7 +126,6 @@ QString TestCups::PrintOnQueue(TWindowFixture& w) {
     }
   }
   const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
-  const QStringList before = JobFiles();
 
   w->mnuPrintClick();
   if (!w.dialogs.Errors.isEmpty()) {
@@ -127,20 +133,22 @@ QString TestCups::PrintOnQueue(TWindowFixture& w) {
     return {};
   }
 
-  // The job is done when cups-pdf has written a new file and the queue is empty.
+  // The job is done when cups-pdf has written a whole file (its last
+  // bytes end the PDF) and the queue is empty.
   QString pdf;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 60000) {
+  const auto jobDone = [&] {
     for (const QString& name : JobFiles()) {
       const QString path = QDir(OutputFolder()).filePath(name);
-      if (!before.contains(name) && QFileInfo(path).lastModified() >= started) pdf = path;
+      if (QFileInfo(path).lastModified() >= started) pdf = path;
     }
-    if (!pdf.isEmpty() && RunTool("lpstat", {"-o", kQueue}).trimmed().isEmpty()) break;
-    QTest::qWait(200);
+    return !pdf.isEmpty() && PdfComplete(pdf) &&
+           RunTool("lpstat", {"-o", kQueue}).trimmed().isEmpty();
+  };
+  if (!QTest::qWaitFor(jobDone, 60000)) {
+    qWarning("no whole PDF came out of the cups-pdf queue within a minute");
+    if (!pdf.isEmpty()) QFile::remove(pdf);
+    return {};
   }
-  if (pdf.isEmpty()) qWarning("no PDF came out of the cups-pdf queue within a minute");
-  QTest::qWait(300);  // cups-pdf closes the file as the job completes
   return pdf;
 }
 
