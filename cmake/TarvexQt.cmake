@@ -8,6 +8,7 @@ set(CMAKE_AUTORCC ON)
 set(TARVEX_FORMS_SOURCES
     forms/Dialogs.cpp
     forms/Fonts.cpp
+    forms/PrintOptionsTab.cpp
     forms/TRadioGroup.cpp
     forms/TThumbImage.cpp
     forms/frmAbout.cpp
