@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPageSize>
@@ -81,6 +80,14 @@ QStringList JobFiles() {
   return QDir(OutputFolder()).entryList({QStringLiteral("*-job_*.pdf")}, QDir::Files);
 }
 
+// A PDF written to its end: the end-of-file marker among its last bytes.
+bool PdfComplete(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 64) return false;
+  file.seek(file.size() - 64);
+  return file.read(64).contains("%%EOF");
+}
+
 }  // namespace
 
 class TestCups : public QObject {
@@ -115,21 +122,20 @@ void TestCups::printsThroughTheSpooler() {
   QCOMPARE(w.dialogs.Questions.size(), 1);
   QVERIFY(w.dialogs.Questions.first().startsWith("Attempting to print using 600 pixels/in"));
 
-  // The job is done when cups-pdf has written a file and the queue is empty.
+  // The job is done when cups-pdf has written a whole file (its last bytes
+  // end the PDF) and the queue is empty.
   QString pdf;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 60000) {
+  const auto jobDone = [&] {
     for (const QString& name : JobFiles()) {
       const QString path = QDir(OutputFolder()).filePath(name);
       if (QFileInfo(path).lastModified() >= started) pdf = path;
     }
-    if (!pdf.isEmpty() && RunTool("lpstat", {"-o", kQueue}).trimmed().isEmpty()) break;
-    QTest::qWait(200);
-  }
-  QVERIFY2(!pdf.isEmpty(), "no PDF came out of the cups-pdf queue within a minute");
+    return !pdf.isEmpty() && PdfComplete(pdf) &&
+           RunTool("lpstat", {"-o", kQueue}).trimmed().isEmpty();
+  };
+  QTRY_VERIFY2_WITH_TIMEOUT(jobDone(), "no whole PDF came out of the cups-pdf queue within a minute",
+                            60000);
   const auto removeJob = qScopeGuard([&] { QFile::remove(pdf); });
-  QTest::qWait(300);  // cups-pdf closes the file as the job completes
 
   QPrinter& printer = *w->dlgPrinterSetup;
   const tarvex::PrintPlacement place =
