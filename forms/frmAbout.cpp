@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "forms/Dialogs.h"
+#include "forms/Fonts.h"
 
 // The build gives the version line both values (cmake/TarvexQt.cmake,
 // cmake/TarvexHelp.cmake); a build without them names no made-up version.
@@ -34,8 +35,7 @@ const char* const kInfoLines[6] = {
 };
 
 QFont TahomaPixels(int pixelSize, bool bold = false) {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(pixelSize);
+  QFont font = TahomaFont(pixelSize);
   font.setBold(bold);
   return font;
 }
