@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "forms/Fonts.h"
+
 // The build gives the version line both values (cmake/TarvexQt.cmake,
 // cmake/TarvexHelp.cmake); a build without them names no made-up version.
 #if !defined(TARVEX_VERSION) || !defined(TARVEX_BUILD_DATE)
@@ -31,8 +33,7 @@ const char* const kInfoLines[6] = {
 };
 
 QFont TahomaPixels(int pixelSize, bool bold = false) {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(pixelSize);
+  QFont font = TahomaFont(pixelSize);
   font.setBold(bold);
   return font;
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "TarvexTest.h"
+#include "forms/Fonts.h"
 #include "forms/frmAbout.h"
 
 class TestAbout : public QObject {
@@ -36,8 +37,7 @@ class TestAbout : public QObject {
 };
 
 void TestAbout::initTestCase() {
-  const QString tahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
-  if (QFileInfo::exists(tahoma)) QFontDatabase::addApplicationFont(tahoma);
+  (void)LoadTahoma();  // as the main window does before the About box opens
 }
 
 void TestAbout::layout_data() {
