@@ -1,8 +1,12 @@
 #include "tools/RenderOptions.h"
 
+#include <charconv>
+#include <cmath>
 #include <string>
+#include <system_error>
 #include <utility>
 
+#include "wheel/DesignCodec.h"
 #include "wheel/NumParse.h"
 #include "wheel/TrackRows.h"
 #include "wheel/WheelDef.h"
@@ -13,17 +17,35 @@ const char* const kRenderHelp =
     "tarvex-render: draw an optical encoder wheel into a one-bit BMP file.\n"
     "\n"
     "tarvex-render [options] -o FILE\n"
+    "tarvex-render [options] --save-design DESIGN [-o FILE]\n"
     "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n"
     "  -n, --tracks TEXT    the track count (default 1)\n"
     "      --od TEXT        outer diameter in inches (default 2.0)\n"
     "      --id TEXT        inner diameter in inches (default 0.5)\n"
     "      --ppi TEXT       pixels per inch (default 1200)\n"
     "      --ccw            \"Incr CCW\" (default \"Incr CW\")\n"
+    "      --cw             \"Incr CW\" (overrides a design's direction)\n"
     "      --negative       a negative image\n"
+    "      --positive       not a negative image (overrides a design's choice)\n"
     "  -r, --row TEXT       the entry of the next track row, row 1 first; repeat per row\n"
     "      --no-code ROW    mark track row ROW (1..8) as \"No Code\"; repeatable\n"
     "      --preview        write the 144 x 144 thumbnail instead of the full-size image\n"
     "  -o, --output FILE    the BMP file to write; - for standard output\n"
+    "                       (a vector file when the name ends in .svg, .pdf, .dxf\n"
+    "                       or .gbr, in any case)\n"
+    "      --design DESIGN  take the entries from a design file (.tarvex); every\n"
+    "                       entry option given beside it overrides that entry\n"
+    "      --save-design DESIGN\n"
+    "                       write the entries as a design file (.tarvex), with or\n"
+    "                       without -o; the design is written even when its entries\n"
+    "                       are not valid, as the window saves them\n"
+    "      --format FORMAT  svg, pdf, dxf, gerber or bmp, whatever the file's name\n"
+    "      --line MM        vector files: the line width of the outlines and the\n"
+    "                       cross-hair in mm (default 3 pixels at --ppi; 0: none)\n"
+    "      --bias MM        vector files: widen every run of filled cells by MM at\n"
+    "                       each of its two radial edges (negative narrows; default 0)\n"
+    "      --paper PAPER    PDF only: fit (a page of OD x OD, the default), a4 or\n"
+    "                       letter (the wheel centred on the sheet)\n"
     "  -h, --help\n"
     "\n"
     "Long options also take their value as --option=VALUE. Decimal numbers use the\n"
@@ -42,6 +64,11 @@ const char* const kRenderHelp =
     "it, so any -r text given for it is not used. When the track count is not a\n"
     "whole number from 1 to 8, no rows are arranged and the count is reported.\n"
     "\n"
+    "Vector files (SVG, PDF, DXF, Gerber) are the wheel at true size, OD x OD mm,\n"
+    "with exact arcs and the cells at their true angular width; they need no image,\n"
+    "so no image-size limit applies to them. A run of cells that a negative --bias\n"
+    "closes is left out and reported; a bias that closes every run is refused.\n"
+    "\n"
     "The full-size image is PPI x OD pixels square, drawn with a 3-pixel pen. The\n"
     "thumbnail is drawn at 1152 x 1152 with a 3-pixel pen (18 for a negative) and\n"
     "reduced so that black wins.\n"
@@ -50,9 +77,91 @@ const char* const kRenderHelp =
     "  0  the file was written\n"
     "  1  usage error\n"
     "  2  invalid entries: the entry and its report, or the message, on stderr,\n"
-    "     e.g. \"outer diameter:  > 0.1\" or \"Missing or invalid track data\"\n"
+    "     e.g. \"outer diameter:  > 0.1\" or \"Missing or invalid track data\";\n"
+    "     for a vector file also a bias that leaves no cell, or a wheel that does\n"
+    "     not fit on the chosen paper or in the format\n"
     "  3  nothing written: the image is empty (0 x 0 pixels), cannot be\n"
-    "     allocated, or the file cannot be written (the reason on stderr)\n";
+    "     allocated, or the file cannot be written (the reason on stderr)\n"
+    "  4  the design file cannot be read or is not a valid design (the file\n"
+    "     and the reason on stderr); nothing is written\n";
+
+namespace {
+
+std::string LowerCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A length in mm: the whole text a finite decimal number (full stop, optional
+// sign and exponent, blanks around it allowed).
+bool ParseMillimetres(const std::string& text, double& mm) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  if (b == e) return false;
+  const char* first = text.data() + b;
+  if (*first == '+' && e - b > 1 && first[1] != '-') ++first;
+  const auto r = std::from_chars(first, text.data() + e, mm, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr == text.data() + e && std::isfinite(mm);
+}
+
+}  // namespace
+
+bool ResolveOutput(const RenderOptions& o, OutputChoice& out, std::string& error) {
+  out = OutputChoice{};
+  if (!o.format.empty()) {
+    const std::string f = LowerCase(o.format);
+    if (f == "svg") out.format = VectorFormat::Svg;
+    else if (f == "pdf") out.format = VectorFormat::Pdf;
+    else if (f == "dxf") out.format = VectorFormat::Dxf;
+    else if (f == "gerber" || f == "gbr") out.format = VectorFormat::Gerber;
+    else if (f != "bmp") {
+      error = "--format takes svg, pdf, dxf, gerber or bmp, not '" + o.format + "'";
+      return false;
+    }
+    out.vector = f != "bmp";
+  } else if (!o.preview) {
+    out.vector = VectorFormatFromPath(o.output, out.format);
+  }
+  if (out.vector && o.preview) {
+    error = "--preview writes the BMP thumbnail; it takes no vector format";
+    return false;
+  }
+  if (!out.vector) {
+    if (!o.line.empty() || !o.bias.empty() || !o.paper.empty()) {
+      error = std::string("--") + (!o.line.empty() ? "line" : !o.bias.empty() ? "bias" : "paper") +
+              " applies to vector files only (.svg, .pdf, .dxf, .gbr or --format)";
+      return false;
+    }
+    return true;
+  }
+  if (!o.line.empty()) {
+    if (!ParseMillimetres(o.line, out.shape.LineMm) || out.shape.LineMm < 0) {
+      error = "--line takes a width in mm of 0 or more, not '" + o.line + "'";
+      return false;
+    }
+  }
+  if (!o.bias.empty() && !ParseMillimetres(o.bias, out.shape.BiasMm)) {
+    error = "--bias takes a distance in mm, not '" + o.bias + "'";
+    return false;
+  }
+  if (!o.paper.empty()) {
+    if (out.format != VectorFormat::Pdf) {
+      error = "--paper applies to PDF files only";
+      return false;
+    }
+    const std::string p = LowerCase(o.paper);
+    if (p == "a4") out.paper = PaperSize::A4;
+    else if (p == "letter") out.paper = PaperSize::Letter;
+    else if (p == "fit") out.paper = PaperSize::Fit;
+    else {
+      error = "--paper takes a4, letter or fit, not '" + o.paper + "'";
+      return false;
+    }
+  }
+  return true;
+}
 
 bool ParseWheelType(const std::string& text, int32_t& type) {
   int32_t index = 0;
@@ -60,20 +169,7 @@ bool ParseWheelType(const std::string& text, int32_t& type) {
     type = index;
     return true;
   }
-  if (text.size() != 3) return false;
-  for (int32_t t = 0; t < kWheelTypeCount; ++t) {
-    bool same = true;
-    for (size_t k = 0; k < 3; ++k) {
-      char c = text[k];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != kWheelTypeCodes[t][k]) same = false;
-    }
-    if (same) {
-      type = t;
-      return true;
-    }
-  }
-  return false;
+  return WheelTypeFromCode(text, type);
 }
 
 ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions& o,
@@ -109,24 +205,52 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     std::string* target = nullptr;
     if (isFlag("-h", "--help")) {
       return ParseStatus::Help;
-    } else if (isFlag(nullptr, "--ccw") || isFlag(nullptr, "--negative") ||
+    } else if (isFlag(nullptr, "--ccw") || isFlag(nullptr, "--cw") ||
+               isFlag(nullptr, "--negative") || isFlag(nullptr, "--positive") ||
                isFlag(nullptr, "--preview")) {
       if (inlineValue) return Usage("option '" + arg + "' takes no value");
-      (arg == "--ccw" ? o.ccw : arg == "--negative" ? o.negative : o.preview) = true;
+      if (arg == "--ccw" || arg == "--cw") {
+        o.ccw = arg == "--ccw";
+        o.given.direction = true;
+      } else if (arg == "--negative" || arg == "--positive") {
+        o.negative = arg == "--negative";
+        o.given.negative = true;
+      } else {
+        o.preview = true;
+      }
       continue;
     } else if (isFlag("-t", "--type")) {
       target = &o.type;
+      o.given.type = true;
     } else if (isFlag("-n", "--tracks")) {
       target = &o.tracks;
+      o.given.tracks = true;
     } else if (isFlag(nullptr, "--od")) {
       target = &o.od;
+      o.given.od = true;
     } else if (isFlag(nullptr, "--id")) {
       target = &o.id;
+      o.given.id = true;
     } else if (isFlag(nullptr, "--ppi")) {
       target = &o.ppi;
+      o.given.ppi = true;
     } else if (isFlag("-o", "--output")) {
       target = &o.output;
       o.haveOutput = true;
+    } else if (isFlag(nullptr, "--format")) {
+      target = &o.format;
+    } else if (isFlag(nullptr, "--line")) {
+      target = &o.line;
+    } else if (isFlag(nullptr, "--bias")) {
+      target = &o.bias;
+    } else if (isFlag(nullptr, "--paper")) {
+      target = &o.paper;
+    } else if (isFlag(nullptr, "--design")) {
+      target = &o.design;
+      o.haveDesign = true;
+    } else if (isFlag(nullptr, "--save-design")) {
+      target = &o.saveDesign;
+      o.haveSaveDesign = true;
     } else if (isFlag("-r", "--row")) {
       std::string text;
       if (!takeValue(text)) return Usage("option '" + arg + "' needs a value");
@@ -148,36 +272,54 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
       return Usage("unexpected argument '" + arg + "'");
     }
     if (!takeValue(*target)) return Usage("option '" + arg + "' needs a value");
+    const bool vectorOption =
+        target == &o.format || target == &o.line || target == &o.bias || target == &o.paper;
+    if (vectorOption && target->empty()) return Usage("option '" + arg + "' needs a value");
   }
-  if (!o.haveOutput || o.output.empty()) return Usage("no output file given (-o FILE)");
+  if (o.haveDesign && o.design.empty()) return Usage("no design file given (--design FILE)");
+  if (o.haveSaveDesign && o.saveDesign.empty())
+    return Usage("no design file given (--save-design FILE)");
+  // A design alone may be all that is asked for.
+  if (o.haveOutput ? o.output.empty() : !o.haveSaveDesign) return Usage("no output file given (-o FILE)");
   return ParseStatus::Go;
 }
 
 bool MakeEntryInput(const RenderOptions& o, EntryInput& in, std::string& error) {
+  RenderOptions all = o;
+  all.given = {true, true, true, true, true, true, true};  // no design: every entry from the options
+  return MakeEntryInput(all, DefaultDesignEntries(), in, error);
+}
+
+bool MakeEntryInput(const RenderOptions& o, const EntryInput& design, EntryInput& in,
+                    std::string& error) {
   auto Usage = [&](const std::string& message) {
     error = message;
     return false;
   };
-  int32_t type = 0;
-  if (!ParseWheelType(o.type, type))
+  EntryInput typed = design;
+  if (o.given.type && !ParseWheelType(o.type, typed.WheelType))
     return Usage("bad wheel type '" + o.type + "' (0..6 or UNC IDX TWO TWI GRA BIN CUS)");
-  in = EntryInput{};
-  in.ODText = o.od;
-  in.IDText = o.id;
-  in.PixInText = o.ppi;
-  in.NumTracksText = o.tracks;
-  in.WheelType = type;
-  in.Direction = o.ccw ? 1 : 0;
-  in.NegImage = o.negative;
-  in.DecimalSep = '.';
+  if (o.given.tracks) typed.NumTracksText = o.tracks;
+  if (o.given.od) typed.ODText = o.od;
+  if (o.given.id) typed.IDText = o.id;
+  if (o.given.ppi) typed.PixInText = o.ppi;
+  if (o.given.direction) typed.Direction = o.ccw ? 1 : 0;
+  if (o.given.negative) typed.NegImage = o.negative;
+  typed.DecimalSep = '.';
+  for (size_t k = 0; k < o.rows.size(); ++k) typed.RowText[k + 1] = o.rows[k];
+  for (int32_t row : o.noCode) typed.NoCode[row] = true;
+  in = ArrangeEntries(typed);
 
+  // The rows and marks of the command line must be ones the window offers.
+  const int32_t type = typed.WheelType;
   int32_t n = 0;
-  if (!ParseInteger(in.NumTracksText, n)) return true;  // the window leaves the rows alone
+  if (!ParseInteger(typed.NumTracksText, n)) return true;  // the window arranges no rows
   const TrackRowsArrangement a = ArrangeTrackRows(type, n);
   if (!a.CountInRange) return true;  // every row hidden; validation reports the count
-  if (a.Raised) in.NumTracksText = std::to_string(a.Count);
 
-  const std::string typeName = std::string("a \"") + kWheelTypeCaptions[type] + "\" wheel";
+  const std::string typeName =
+      type >= 0 && type < kWheelTypeCount ? std::string("a \"") + kWheelTypeCaptions[type] + "\" wheel"
+                                          : std::string("a wheel of no type");
   const std::string rowCount =
       std::to_string(a.Count) + (a.Count == 1 ? " track row" : " track rows");
   for (size_t k = 0; k < o.rows.size(); ++k) {
@@ -198,19 +340,6 @@ bool MakeEntryInput(const RenderOptions& o, EntryInput& in, std::string& error) 
     if (!r.NoCodeVisible || !r.NoCodeEnabled)
       return Usage("track row " + std::to_string(row) + " of " + typeName +
                    " cannot be marked \"No Code\"");
-  }
-
-  for (int32_t row = 1; row <= kMaxTracks; ++row) {
-    const TrackRowState& r = a.Rows[row];
-    if (IsAbsoluteType(type) && r.EditVisible) {
-      in.RowText[row] = r.EditText;
-    } else if (r.EditVisible && static_cast<size_t>(row) <= o.rows.size()) {
-      in.RowText[row] = o.rows[row - 1];
-    }
-  }
-  for (int32_t row : o.noCode) {
-    in.NoCode[row] = true;
-    in.RowText[row].clear();  // a checked No Code box empties its track box
   }
   return true;
 }

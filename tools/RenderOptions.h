@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vector/VectorFiles.h"
 #include "wheel/EntryRules.h"
 
 namespace tarvex {
@@ -28,7 +29,40 @@ struct RenderOptions {
   bool preview = false;
   std::string output;
   bool haveOutput = false;
+  // The vector files: texts as given, empty when not given.
+  std::string format;  // --format svg|pdf|dxf|gerber|bmp
+  std::string line;    // --line MM
+  std::string bias;    // --bias MM
+  std::string paper;   // --paper a4|letter|fit
+  // --design FILE: the entries come from the design file; each entry option
+  // given beside it overrides that entry. --save-design FILE: the entries
+  // are written as a design.
+  std::string design, saveDesign;
+  bool haveDesign = false, haveSaveDesign = false;
+  // Which entries the command line gives (the others come from the design).
+  struct Given {
+    bool type = false, tracks = false, od = false, id = false, ppi = false;
+    bool direction = false, negative = false;
+  } given;
 };
+
+// What the options ask to be written: the BMP (the full-size image or the
+// thumbnail) or a vector file in a format, with its line width, bias and
+// paper.
+struct OutputChoice {
+  bool vector = false;
+  VectorFormat format = VectorFormat::Svg;
+  ShapeOptions shape;  // LineMm < 0: the default for the resolution
+  PaperSize paper = PaperSize::Fit;
+};
+
+// The output from --format or else the output name's extension (.svg, .pdf,
+// .dxf, .gbr in any case; any other name is a BMP), and the vector options
+// checked. False with `error` for a usage error: an unknown format, a line
+// width or bias that is not a number (or a negative line width), --paper for
+// anything but a PDF, vector options for a BMP, a vector format with
+// --preview.
+[[nodiscard]] bool ResolveOutput(const RenderOptions& o, OutputChoice& out, std::string& error);
 
 
 enum class ParseStatus {
@@ -49,5 +83,14 @@ enum class ParseStatus {
 // with `error` for a usage error (a bad type, a row entry or "No Code" mark
 // the window does not offer).
 [[nodiscard]] bool MakeEntryInput(const RenderOptions& o, EntryInput& in, std::string& error);
+
+// The same over the entries of a design (`design`, as read from its file):
+// the options given override its entries, -r the rows from row 1 on and
+// --no-code adds marks; then the rows are arranged as the window arranges
+// what is typed into it. The design's own rows and marks that the window
+// does not offer are dropped, as the window drops them; only those of the
+// command line are usage errors.
+[[nodiscard]] bool MakeEntryInput(const RenderOptions& o, const EntryInput& design, EntryInput& in,
+                                  std::string& error);
 
 }  // namespace tarvex

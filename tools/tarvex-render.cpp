@@ -1,11 +1,12 @@
 // tarvex-render: the headless renderer. Takes the entries as texts, exactly
 // as they are typed into the window, arranges the track rows as the window
 // does, validates them with the window's rules and writes the wheel as a
-// one-bit BMP file, or to standard output for "-o -".
+// one-bit BMP file (or to standard output for "-o -"), or a vector file (SVG,
+// PDF, DXF, Gerber) at true size.
 //
 // Exit status: 0 written; 1 usage error; 2 invalid entries (the window's
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
-// written.
+// written; 4 the design file cannot be read.
 
 #include <cstdio>
 #include <new>
@@ -13,12 +14,16 @@
 #include <system_error>
 #include <string>
 
+#include "io/DesignFile.h"
 #include "io/FileWriter.h"
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
 #include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
+#include "io/FileWriter.h"
 #include "tools/RenderOptions.h"
+#include "vector/VectorFiles.h"
+#include "vector/WheelShapes.h"
 #include "wheel/EntryRules.h"
 #include "wheel/NumParse.h"
 #include "wheel/WheelDef.h"
@@ -30,6 +35,7 @@ namespace {
 constexpr int kExitUsage = 1;
 constexpr int kExitInvalid = 2;
 constexpr int kExitOutput = 3;
+constexpr int kExitDesign = 4;
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "tarvex-render: %s\nTry 'tarvex-render --help'.\n", message.c_str());
@@ -83,6 +89,43 @@ int AllocationFailed(int64_t side) {
   return kExitOutput;
 }
 
+// The vector file. The entries pass the window's rules except the image-side
+// limit, which no vector file needs.
+int WriteVector(const WheelDef& def, const OutputChoice& out, const std::string& path) {
+  const WheelShapes shapes = MakeWheelShapes(def, out.shape);
+  if (!shapes.Closed.empty()) {
+    if (shapes.Runs.empty()) {
+      std::fprintf(stderr,
+                   "tarvex-render: the bias of %g mm closes every run of filled cells; nothing "
+                   "was written\n",
+                   out.shape.BiasMm);
+      return kExitInvalid;
+    }
+    for (const ClosedRun& c : shapes.Closed) {
+      if (c.FirstCell == c.LastCell)
+        std::fprintf(stderr, "tarvex-render: track %d: the bias closes cell %lld; it is left out\n",
+                     c.Track, static_cast<long long>(c.FirstCell));
+      else
+        std::fprintf(stderr,
+                     "tarvex-render: track %d: the bias closes cells %lld to %lld; they are left "
+                     "out\n",
+                     c.Track, static_cast<long long>(c.FirstCell),
+                     static_cast<long long>(c.LastCell));
+    }
+  }
+  std::string contents, reason;
+  if (!MakeVectorFile(shapes, out.format, out.paper, contents, &reason)) {
+    std::fprintf(stderr, "tarvex-render: no %s file: %s\n", VectorFormatName(out.format),
+                 reason.c_str());
+    return kExitInvalid;
+  }
+  if (!WriteOutputFile(path, contents, &reason)) {
+    std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+    return kExitOutput;
+  }
+  return 0;
+}
+
 int Render(int argc, char** argv) {
   RenderOptions o;
   std::string error;
@@ -96,11 +139,32 @@ int Render(int argc, char** argv) {
       break;
   }
   EntryInput in;
-  if (!MakeEntryInput(o, in, error)) return Usage(error);
+  OutputChoice out;
+  if (!ResolveOutput(o, out, error)) return Usage(error);
+  if (o.haveDesign) {
+    EntryInput design;
+    if (!ReadDesignFile(o.design, design, error)) {
+      std::fprintf(stderr, "tarvex-render: cannot read the design '%s': %s\n", o.design.c_str(),
+                   error.c_str());
+      return kExitDesign;
+    }
+    if (!MakeEntryInput(o, design, in, error)) return Usage(error);
+  } else if (!MakeEntryInput(o, in, error)) {
+    return Usage(error);
+  }
+  if (o.haveSaveDesign) {
+    if (!WriteDesignFile(o.saveDesign, in, error)) {
+      std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", o.saveDesign.c_str(),
+                   error.c_str());
+      return kExitOutput;
+    }
+    if (!o.haveOutput) return 0;
+  }
 
   WheelDef def;
   EntryReport report;
-  if (!ValidateEntries(in, def, report)) return ReportInvalid(report);
+  if (!ValidateEntries(in, def, report, !out.vector)) return ReportInvalid(report);
+  if (out.vector) return WriteVector(def, out, o.output);
 
   if (o.preview) {
     MonoImage thumb;

@@ -16,33 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/CoreTest.h"
+
+using tarvex::test::Le32;
+using tarvex::test::ReadAll;
+using tarvex::test::TempDir;
+
 namespace {
 
 struct RunResult {
   int status = -1;
   std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/tarvex-cli-XXXXXX";
-    const char* d = mkdtemp(pattern);
-    path_ = d ? d : "/tmp";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 RunResult RunRender(const std::vector<std::string>& args, const TempDir& dir) {
@@ -154,11 +138,6 @@ TEST(TarvexRender, ExitStatusAndReport) {
   }
 }
 
-uint32_t Le32(const std::string& b, size_t at) {
-  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
 struct WrittenCase {
   const char* name;
   std::vector<std::string> args;
@@ -250,6 +229,221 @@ TEST(TarvexRender, FlagsReachTheDrawing) {
   EXPECT_NE(draw({"-t", "BIN", "-n", "3", "--ccw"}), normal);
   const std::string unencoded = draw({"-r", "5"});
   EXPECT_EQ(draw({"-r", "5", "--ccw"}), unencoded);
+}
+
+}  // namespace
+
+namespace {
+
+// The vector files: the output's name or --format picks the format, the new
+// options are checked, and nothing is written when they are wrong.
+TEST(TarvexRender, VectorOptionErrors) {
+  TempDir dir;
+  const std::string svg = dir.File("wheel.svg"), pdf = dir.File("wheel.pdf");
+  const std::vector<std::string> wheel = {"-t", "GRA", "-n", "3", "--od", "1", "--id", "0.3"};
+  const CliCase cases[] = {
+      {"LineNotANumber", {"--line", "0.1mm", "-o", svg}, 1,
+       "tarvex-render: --line takes a width in mm of 0 or more, not '0.1mm'" + kTry},
+      {"NegativeLine", {"--line=-0.1", "-o", svg}, 1,
+       "tarvex-render: --line takes a width in mm of 0 or more, not '-0.1'" + kTry},
+      {"BiasNotANumber", {"--bias", "x", "-o", svg}, 1,
+       "tarvex-render: --bias takes a distance in mm, not 'x'" + kTry},
+      {"BiasInfinite", {"--bias", "1e999", "-o", svg}, 1,
+       "tarvex-render: --bias takes a distance in mm, not '1e999'" + kTry},
+      {"EmptyBias", {"--bias=", "-o", svg}, 1, "tarvex-render: option '--bias' needs a value" + kTry},
+      {"UnknownFormat", {"--format", "tiff", "-o", svg}, 1,
+       "tarvex-render: --format takes svg, pdf, dxf, gerber or bmp, not 'tiff'" + kTry},
+      {"UnknownPaper", {"--paper", "a5", "-o", pdf}, 1,
+       "tarvex-render: --paper takes a4, letter or fit, not 'a5'" + kTry},
+      {"PaperForSvg", {"--paper", "a4", "-o", svg}, 1,
+       "tarvex-render: --paper applies to PDF files only" + kTry},
+      {"LineForBmp", {"--line", "0.1", "-o", dir.File("wheel.bmp")}, 1,
+       "tarvex-render: --line applies to vector files only (.svg, .pdf, .dxf, .gbr or --format)" +
+           kTry},
+      {"PreviewAsVector", {"--preview", "--format", "svg", "-o", svg}, 1,
+       "tarvex-render: --preview writes the BMP thumbnail; it takes no vector format" + kTry},
+      {"BiasClosesEverything", {"--bias", "-10", "-o", svg}, 2,
+       "tarvex-render: the bias of -10 mm closes every run of filled cells; nothing was "
+       "written\n"},
+      {"WheelLargerThanPaper", {"--od", "9", "--ppi", "10", "--paper", "A4", "-o", pdf}, 2,
+       "tarvex-render: no PDF file: the wheel does not fit on the paper\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = wheel;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunRender(args, dir);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    for (const std::string& f : {svg, pdf, dir.File("wheel.bmp")}) {
+      struct stat st;
+      EXPECT_NE(stat(f.c_str(), &st), 0) << c.name << ": " << f << " was written";
+    }
+  }
+}
+
+TEST(TarvexRender, VectorFileByNameOrFormat) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string file, starts;
+  } cases[] = {
+      {"SvgAnyCase", {}, "a.SVG", "<?xml"},
+      {"Pdf", {"--paper", "letter"}, "a.Pdf", "%PDF-"},
+      {"Dxf", {"--line", "0"}, "a.dxf", "999\n"},
+      {"Gerber", {"--bias", "0.01"}, "a.gbr", "%TF.GenerationSoftware"},
+      {"FormatOverName", {"--format", "gerber"}, "a.bmp", "%TF.GenerationSoftware"},
+      {"BmpOverName", {"--format", "BMP"}, "b.svg", "BM"},
+      // No image is drawn, so the image-side limit does not apply.
+      {"BeyondTheImageLimit", {"--ppi", "12001", "--od", "2.4"}, "big.svg", "<?xml"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir.File(c.file);
+    std::vector<std::string> args = {"-t", "BIN", "-n", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", out});
+    const RunResult r = RunRender(args, dir);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(ReadAll(out).substr(0, c.starts.size()), c.starts) << c.name;
+  }
+  // The BMP keeps its limit.
+  const RunResult big = RunRender({"--ppi", "12001", "--od", "2.4", "-r", "4", "-o",
+                                   dir.File("big.bmp")}, dir);
+  EXPECT_EQ(big.status, 2);
+  EXPECT_EQ(big.err, "Too large!  Reduce OD or Pixels per inch.\n");
+}
+
+// A bias that closes some runs but not all: the file is written and each
+// closed run reported.
+TEST(TarvexRender, ClosedRunsAreReported) {
+  TempDir dir;
+  const std::string out = dir.File("w.dxf");
+  // Track 1: a one-cell run (closed by the bias) and a ten-cell run (kept).
+  const RunResult r = RunRender({"-t", "CUS", "-r", "1000" + std::string(10, '1') + "0000000000",
+                                 "--od", "1", "--id", "0.5", "--bias", "-0.9", "-o", out},
+                                dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "tarvex-render: track 1: the bias closes cell 1; it is left out\n");
+  const std::string dxf = ReadAll(out);
+  size_t polylines = 0;
+  for (size_t at = dxf.find("POLYLINE\n8\nFILLED_CELLS"); at != std::string::npos;
+       at = dxf.find("POLYLINE\n8\nFILLED_CELLS", at + 1))
+    ++polylines;
+  EXPECT_EQ(polylines, 1u);
+}
+
+TEST(TarvexRender, VectorWriteFailureKeepsTheReason) {
+  TempDir dir;
+  const std::string out = dir.File("missing-folder/wheel.pdf");
+  const RunResult r = RunRender({"-r", "4", "-o", out}, dir);
+  EXPECT_EQ(r.status, 3);
+  const std::string prefix = "tarvex-render: cannot write '" + out + "': ";
+  EXPECT_EQ(r.err.substr(0, prefix.size()), prefix);
+  EXPECT_GT(r.err.size(), prefix.size() + 1) << "no reason given";
+}
+
+}  // namespace
+
+namespace {
+
+// Designs on the command line: --save-design writes the entries, --design
+// reads them back, and options beside it override single entries.
+TEST(TarvexRender, DesignsCarryTheEntries) {
+  TempDir dir;
+  const std::string design = dir.File("d.tarvex");
+  auto render = [&](std::vector<std::string> args, const std::string& name) {
+    const std::string out = dir.File(name);
+    args.insert(args.end(), {"-o", out});
+    const RunResult r = RunRender(args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadAll(out);
+  };
+  const std::vector<std::vector<std::string>> wheels = {
+      {"-n", "3", "-r", "100", "-r", "7", "-r", "36", "--no-code", "2"},
+      {"-t", "IDX", "-r", "90"},
+      {"-t", "TWO", "-n", "4", "-r", "50"},
+      {"-t", "TWI", "-n", "1", "-r", "64", "--negative"},
+      {"-t", "GRA", "-n", "5", "--ccw"},
+      {"-t", "BIN", "-n", "8", "--od", "1.5", "--id", "0.25"},
+      {"-t", "CUS", "-n", "3", "-r", "1100", "-r", "", "-r", "10", "--no-code", "2"},
+  };
+  for (const auto& wheel : wheels) {
+    SCOPED_TRACE(wheel[1]);
+    std::vector<std::string> save = wheel;
+    save.insert(save.end(), {"--ppi", "300", "--save-design", design});
+    const RunResult saved = RunRender(save, dir);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.err, "");
+    std::vector<std::string> direct = wheel;
+    direct.insert(direct.end(), {"--ppi", "300"});
+    const std::string expected = render(direct, "direct.bmp");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(render({"--design", design}, "design.bmp") == expected);
+    // An option beside the design overrides its entry.
+    std::vector<std::string> lower = wheel;
+    lower.insert(lower.end(), {"--ppi", "150"});
+    EXPECT_TRUE(render({"--design", design, "--ppi", "150"}, "override.bmp") == render(lower, "lower.bmp"));
+  }
+}
+
+TEST(TarvexRender, DesignOverridesAndErrors) {
+  TempDir dir;
+  const std::string design = dir.File("custom.tarvex");
+  ASSERT_EQ(RunRender({"-t", "CUS", "-n", "2", "-r", "1100", "-r", "10", "--ccw", "--negative",
+                       "--ppi", "100", "--save-design", design},
+                      dir)
+                .status,
+            0);
+  auto run = [&](std::vector<std::string> args) {
+    const std::string out = dir.File("o.bmp");
+    std::remove(out.c_str());
+    args.insert(args.end(), {"-o", out});
+    RunResult r = RunRender(args, dir);
+    r.out = ReadAll(out);
+    return r;
+  };
+  // The design's own rows are dropped when another type takes none: no usage error.
+  const RunResult gray = run({"--design", design, "-t", "GRA", "-n", "4"});
+  EXPECT_EQ(gray.status, 0) << gray.err;
+  EXPECT_TRUE(gray.out == run({"-t", "GRA", "-n", "4", "--ppi", "100", "--ccw", "--negative"}).out);
+  // --cw and --positive undo the design's choices; -r replaces row 1 only.
+  EXPECT_TRUE(run({"--design", design, "--cw", "--positive", "-r", "1010"}).out ==
+              run({"-t", "CUS", "-n", "2", "-r", "1010", "-r", "10", "--ppi", "100"}).out);
+  // But a -r the window would not take is still a usage error.
+  EXPECT_EQ(run({"--design", design, "-t", "BIN", "-r", "1"}).status, 1);
+
+  const std::string broken = dir.File("broken.tarvex");
+  {
+    std::ofstream(broken) << R"({"format": "tarvex-design", "pixelsPerInch": 300})";
+  }
+  const struct {
+    std::string path;
+    std::string reason;
+  } bad[] = {
+      {dir.File("missing.tarvex"), "No such file or directory"},
+      {dir.File(""), "it is a folder, not a file"},
+      {broken, "key \"pixelsPerInch\": expected a text, found a number"},
+  };
+  for (const auto& b : bad) {
+    const RunResult r = run({"--design", b.path});
+    EXPECT_EQ(r.status, 4) << b.path;
+    EXPECT_EQ(r.err, "tarvex-render: cannot read the design '" + b.path + "': " + b.reason + "\n");
+    EXPECT_TRUE(r.out.empty()) << "a file was written";
+  }
+
+  // A design alone needs no -o, and is written even when its entries are
+  // not valid; a design that cannot be written is exit status 3.
+  const std::string nine = dir.File("nine.tarvex");
+  const RunResult saved = RunRender({"-n", "9", "--save-design", nine}, dir);
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_NE(ReadAll(nine).find("\"trackCount\": \"9\""), std::string::npos);
+  EXPECT_EQ(RunRender({"--design", nine}, dir).err,
+            "tarvex-render: no output file given (-o FILE)" + kTry);
+  const RunResult unwritable = RunRender({"--save-design", dir.File("no/d.tarvex")}, dir);
+  EXPECT_EQ(unwritable.status, 3);
+  EXPECT_EQ(unwritable.err.rfind("tarvex-render: cannot write '" + dir.File("no/d.tarvex") + "': ", 0), 0u)
+      << unwritable.err;
 }
 
 }  // namespace
