@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "report/ReportFormats.h"
 #include "wheel/NumParse.h"
 #include "wheel/TrackRows.h"
 #include "wheel/WheelDef.h"
@@ -13,6 +14,7 @@ const char* const kRenderHelp =
     "tarvex-render: draw an optical encoder wheel into a one-bit BMP file.\n"
     "\n"
     "tarvex-render [options] -o FILE\n"
+    "tarvex-render [options] [-o FILE] --report FILE\n"
     "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n"
     "  -n, --tracks TEXT    the track count (default 1)\n"
     "      --od TEXT        outer diameter in inches (default 2.0)\n"
@@ -24,6 +26,10 @@ const char* const kRenderHelp =
     "      --no-code ROW    mark track row ROW (1..8) as \"No Code\"; repeatable\n"
     "      --preview        write the 144 x 144 thumbnail instead of the full-size image\n"
     "  -o, --output FILE    the BMP file to write\n"
+    "      --report FILE    write the wheel report: radii, cell sizes, ink shares,\n"
+    "                       counts per turn, direction, warnings and decode table;\n"
+    "                       the form from the extension: .txt text, .csv, .json,\n"
+    "                       .h a C header for firmware; - prints the text to stdout\n"
     "  -h, --help\n"
     "\n"
     "Long options also take their value as --option=VALUE. Decimal numbers use the\n"
@@ -37,12 +43,17 @@ const char* const kRenderHelp =
     "it, so any -r text given for it is not used. When the track count is not a\n"
     "whole number from 1 to 8, no rows are arranged and the count is reported.\n"
     "\n"
+    "Warnings of the wheel report (cells too narrow for the resolution, an ink\n"
+    "share far off its design, the seam of an odd count, repeated codes and\n"
+    "multi-bit steps of a custom code) print on stderr in every run that gets\n"
+    "past validation, with or without --report; they never change the exit status.\n"
+    "\n"
     "The full-size image is PPI x OD pixels square, drawn with a 3-pixel pen. The\n"
     "thumbnail is drawn at 1152 x 1152 with a 3-pixel pen (18 for a negative) and\n"
     "reduced so that black wins.\n"
     "\n"
     "Exit status:\n"
-    "  0  the file was written\n"
+    "  0  the files were written\n"
     "  1  usage error\n"
     "  2  invalid entries: the entry and its report, or the message, on stderr,\n"
     "     e.g. \"outer diameter:  > 0.1\" or \"Missing or invalid track data\"\n"
@@ -122,6 +133,9 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     } else if (isFlag("-o", "--output")) {
       target = &o.output;
       o.haveOutput = true;
+    } else if (isFlag(nullptr, "--report")) {
+      target = &o.report;
+      o.haveReport = true;
     } else if (isFlag("-r", "--row")) {
       std::string text;
       if (!takeValue(text)) return Usage("option '" + arg + "' needs a value");
@@ -144,7 +158,12 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     }
     if (!takeValue(*target)) return Usage("option '" + arg + "' needs a value");
   }
-  if (!o.haveOutput || o.output.empty()) return Usage("no output file given (-o FILE)");
+  if (o.haveReport && o.report.empty()) return Usage("no report file given (--report FILE)");
+  if ((o.haveOutput || !o.haveReport) && o.output.empty())
+    return Usage("no output file given (-o FILE)");
+  ReportFormat format;
+  if (o.haveReport && !ReportFormatForPath(o.report, format))
+    return Usage("the report file '" + o.report + "' must end in .txt, .csv, .json or .h (or be -)");
   return ParseStatus::Go;
 }
 

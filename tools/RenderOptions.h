@@ -28,6 +28,8 @@ struct RenderOptions {
   bool preview = false;
   std::string output;
   bool haveOutput = false;
+  std::string report;  // --report FILE: the wheel report, its form from the extension ("-": text on stdout)
+  bool haveReport = false;
 };
 
 

@@ -1,7 +1,8 @@
 // tarvex-render: the headless renderer. Takes the entries as texts, exactly
 // as they are typed into the window, arranges the track rows as the window
 // does, validates them with the window's rules and writes the wheel as a
-// one-bit BMP file.
+// one-bit BMP file, its wheel report, or both. The report's warnings go to
+// stderr in every run that gets past validation.
 //
 // Exit status: 0 written; 1 usage error; 2 invalid entries (the window's
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
@@ -10,10 +11,13 @@
 #include <cstdio>
 #include <string>
 
+#include "io/FileWriter.h"
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
 #include "render/Reduce.h"
 #include "render/uDrawWheel.h"
+#include "report/ReportFormats.h"
+#include "report/WheelReport.h"
 #include "tools/RenderOptions.h"
 #include "wheel/EntryRules.h"
 #include "wheel/NumParse.h"
@@ -70,6 +74,30 @@ int WriteImage(const MonoImage& image, const std::string& path) {
   return kExitOutput;
 }
 
+// The warnings on stderr, then the report to its file or stdout.
+int WriteReport(const WheelDef& def, const RenderOptions& o) {
+  const WheelReport report = MakeWheelReport(def);
+  const std::string warnings = ReportWarningsText(report);
+  if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
+  if (!o.haveReport) return 0;
+  ReportFormat format = ReportFormat::Text;
+  if (!ReportFormatForPath(o.report, format)) return Usage("bad report file name");
+  const std::string text = FormatReport(report, format);
+  if (o.report == "-") {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "tarvex-render: cannot write the report to stdout\n");
+      return kExitOutput;
+    }
+    return 0;
+  }
+  std::string reason;
+  if (!WriteOutputFile(o.report, text, &reason)) {
+    std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", o.report.c_str(), reason.c_str());
+    return kExitOutput;
+  }
+  return 0;
+}
+
 int AllocationFailed(int64_t side) {
   std::fprintf(stderr, "tarvex-render: cannot allocate a %lld x %lld image\n",
                static_cast<long long>(side), static_cast<long long>(side));
@@ -96,6 +124,8 @@ int main(int argc, char** argv) {
   WheelDef def;
   EntryReport report;
   if (!ValidateEntries(in, def, report)) return ReportInvalid(report);
+  if (const int status = WriteReport(def, o); status != 0) return status;
+  if (!o.haveOutput) return 0;
 
   TDrawWheel renderer(def);
   if (o.preview) {
