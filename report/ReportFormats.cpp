@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "wheel/WheelDef.h"
 
@@ -109,6 +110,18 @@ class JsonObject {
   int indent_;
   bool first_ = true;
 };
+
+// An array of one element per item, each written by `item(element, out)`,
+// one a line.
+template <class T, class F>
+std::string JsonArray(const std::vector<T>& items, F&& item) {
+  std::string arr = "[";
+  for (size_t k = 0; k < items.size(); ++k) {
+    arr += k ? ",\n    " : "\n    ";
+    item(items[k], arr);
+  }
+  return arr + (items.empty() ? "]" : "\n  ]");
+}
 
 // ---------------------------------------------------------------------------
 // CSV.
@@ -468,59 +481,34 @@ std::string ReportJson(const WheelReport& r) {
     o.Close();
     top.Raw(section, body);
   }
-  {
-    std::string arr = "[";
-    for (size_t k = 0; k < r.Tracks.size(); ++k) {
-      const TrackReport& t = r.Tracks[k];
-      arr += k ? ",\n    " : "\n    ";
-      std::string o;
-      JsonObject to(o, 4);
-      to.Num("track", t.Number);
-      for (const TrackFigure& f : TrackFigures(r, t)) {
-        if (std::string_view(f.name) == "role") to.Str(f.name, f.value);
-        else if (f.value.empty()) to.Null(f.name);
-        else to.Raw(f.name, f.value);
-      }
-      to.Close();
-      arr += o;
+  top.Raw("tracks", JsonArray(r.Tracks, [&](const TrackReport& t, std::string& o) {
+    JsonObject to(o, 4);
+    to.Num("track", t.Number);
+    for (const TrackFigure& f : TrackFigures(r, t)) {
+      if (std::string_view(f.name) == "role") to.Str(f.name, f.value);
+      else if (f.value.empty()) to.Null(f.name);
+      else to.Raw(f.name, f.value);
     }
-    arr += r.Tracks.empty() ? "]" : "\n  ]";
-    top.Raw("tracks", arr);
-  }
-  {
-    std::string arr = "[";
-    for (size_t k = 0; k < r.Warnings.size(); ++k) {
-      const ReportWarning& w = r.Warnings[k];
-      arr += k ? ",\n    " : "\n    ";
-      std::string o;
-      JsonObject wo(o, 4);
-      wo.Str("kind", w.Kind);
-      if (w.Track) wo.Num("track", w.Track);
-      else wo.Null("track");
-      wo.Str("reason", w.Reason);
-      wo.Str("action", w.Action);
-      if (w.Code >= 0) wo.Num("code", w.Code);
-      else wo.Null("code");
-      wo.Raw("positions", "[" + Positions(w.Positions, ',') + "]");
-      wo.Close();
-      arr += o;
-    }
-    arr += r.Warnings.empty() ? "]" : "\n  ]";
-    top.Raw("warnings", arr);
-  }
-  {
-    std::string arr = "[";
-    for (size_t k = 0; k < r.Decode.size(); ++k) {
-      const DecodeRow& d = r.Decode[k];
-      arr += k ? ",\n    " : "\n    ";
-      arr += "{\"index\": " + Int(d.Index) + ", \"start_deg\": " + Angle(d.StartDeg) +
-             ", \"end_deg\": " + Angle(d.EndDeg) + ", \"bits\": " + JsonString(d.Bits) +
-             ", \"code\": " + Int(d.Code) +
-             ", \"decodes_to\": " + (d.DecodesTo >= 0 ? Int(d.DecodesTo) : "null") + "}";
-    }
-    arr += r.Decode.empty() ? "]" : "\n  ]";
-    top.Raw("decode", arr);
-  }
+    to.Close();
+  }));
+  top.Raw("warnings", JsonArray(r.Warnings, [&](const ReportWarning& w, std::string& o) {
+    JsonObject wo(o, 4);
+    wo.Str("kind", w.Kind);
+    if (w.Track) wo.Num("track", w.Track);
+    else wo.Null("track");
+    wo.Str("reason", w.Reason);
+    wo.Str("action", w.Action);
+    if (w.Code >= 0) wo.Num("code", w.Code);
+    else wo.Null("code");
+    wo.Raw("positions", "[" + Positions(w.Positions, ',') + "]");
+    wo.Close();
+  }));
+  top.Raw("decode", JsonArray(r.Decode, [&](const DecodeRow& d, std::string& o) {
+    o += "{\"index\": " + Int(d.Index) + ", \"start_deg\": " + Angle(d.StartDeg) +
+         ", \"end_deg\": " + Angle(d.EndDeg) + ", \"bits\": " + JsonString(d.Bits) +
+         ", \"code\": " + Int(d.Code) +
+         ", \"decodes_to\": " + (d.DecodesTo >= 0 ? Int(d.DecodesTo) : "null") + "}";
+  }));
   if (r.Lookup.empty()) top.Null("lookup");
   else top.Raw("lookup", "[" + Positions(r.Lookup, ',') + "]");
   top.Close();
