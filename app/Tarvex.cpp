@@ -6,8 +6,11 @@
 
 #include "app/SingleInstance.h"
 #include "forms/frmMain.h"
+#include "io/FileWriter.h"
 
 int main(int argc, char** argv) {
+  // Before any thread starts: an interrupted save leaves no temporary file.
+  tarvex::InstallOutputCleanup();
   QApplication::setAttribute(Qt::AA_Use96Dpi);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tarvex"));

@@ -4,7 +4,8 @@
 //   tarvex-bench [-n RUNS] [-o DIR] [--only preview|largest]
 //
 // The preview is the 8-track "Absolute Postion Gray Code" wheel at
-// 1152 x 1152, pen 3, reduced to 144 x 144; the largest wheel is the same
+// 1152 x 1152, pen 3, reduced to 144 x 144 (its "draw" figure holds the
+// sizing of the enlarged image and the reduction as well); the largest wheel is the same
 // wheel at 12000 pixels per inch, 2.4 inches outer and 0.5 inner diameter:
 // 28800 x 28800, pen 3. Figures are medians of the runs, in milliseconds.
 #include <sys/resource.h>
@@ -18,7 +19,7 @@
 
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
-#include "render/Reduce.h"
+#include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
 #include "wheel/WheelDef.h"
 
@@ -59,13 +60,12 @@ tarvex::WheelDef GrayWheel(int tracks, float od, float id, int ppi) {
 }
 
 struct Figures {
-  std::vector<double> size, draw, reduce, write;
+  std::vector<double> size, draw, write;
 };
 
-void Report(const char* name, int side, const Figures& f, bool thumb) {
+void Report(const char* name, int side, const Figures& f) {
   std::printf("%-8s %6d x %-6d  size+clear %7.2f  draw %7.2f", name, side, side, Median(f.size),
               Median(f.draw));
-  if (thumb) std::printf("  reduce %6.3f", Median(f.reduce));
   std::printf("  write %7.2f ms (median of %zu)\n", Median(f.write), f.draw.size());
 }
 
@@ -90,26 +90,24 @@ int main(int argc, char** argv) {
     const tarvex::WheelDef def = GrayWheel(8, 2.4f, 0.5f, 480);
     Figures f;
     for (int r = 0; r < runs; ++r) {
-      tarvex::MonoImage img, thumb;
+      tarvex::MonoImage thumb;
       auto t0 = Clock::now();
-      if (!img.Resize(1152, 1152) || !thumb.Resize(144, 144)) return 1;
+      if (!thumb.Resize(tarvex::kThumbnailSide, tarvex::kThumbnailSide)) return 1;
       auto t1 = Clock::now();
-      tarvex::TDrawWheel(def).Draw(img, 3);
+      // The scratch image is sized, drawn and reduced in one step.
+      if (!tarvex::DrawThumbnail(def, thumb)) return 1;
       auto t2 = Clock::now();
-      tarvex::StretchBlackWins(img, thumb);
-      auto t3 = Clock::now();
       if (tarvex::WriteBmpFile(thumb, dir + "/tarvex-bench-preview.bmp", &reason) !=
           tarvex::BmpWriteResult::Ok) {
         std::fprintf(stderr, "write failed: %s\n", reason.c_str());
         return 1;
       }
-      auto t4 = Clock::now();
+      auto t3 = Clock::now();
       f.size.push_back(Ms(t0, t1));
       f.draw.push_back(Ms(t1, t2));
-      f.reduce.push_back(Ms(t2, t3));
-      f.write.push_back(Ms(t3, t4));
+      f.write.push_back(Ms(t2, t3));
     }
-    Report("preview", 1152, f, true);
+    Report("preview", 1152, f);
   }
 
   if (only.empty() || only == "largest") {
@@ -134,7 +132,7 @@ int main(int argc, char** argv) {
       f.draw.push_back(Ms(t1, t2));
       f.write.push_back(Ms(t2, t3));
     }
-    Report("largest", 28800, f, false);
+    Report("largest", 28800, f);
     std::remove(out.c_str());
   }
   std::printf("peak RSS %.1f MB\n", PeakRssMb());

@@ -8,12 +8,12 @@
 install(TARGETS Tarvex tarvex-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TARVEX_HELP_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The icon: resources/tarvex*.svg as the scalable one, every
-# resources/tarvex*.png at the size its PNG header states (one per size).
-# TARVEX_ICON_FILES overrides the search.
+# The icon: an .svg as the scalable one, every .png at the size its PNG
+# header states (one per size). TARVEX_ICON_FILES overrides the list.
 if(NOT DEFINED TARVEX_ICON_FILES)
-  file(GLOB TARVEX_ICON_FILES ${CMAKE_SOURCE_DIR}/resources/tarvex*.png
-       ${CMAKE_SOURCE_DIR}/resources/tarvex*.svg)
+  set(TARVEX_ICON_FILES
+      ${CMAKE_SOURCE_DIR}/resources/tarvex.png
+      ${CMAKE_SOURCE_DIR}/resources/tarvex-32.png)
 endif()
 set(TARVEX_INSTALLED_ICONS "")
 foreach(icon ${TARVEX_ICON_FILES})

@@ -4,12 +4,27 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets PrintSupport Network Test)
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
-file(GLOB TARVEX_UI_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/forms/*.cpp ${CMAKE_SOURCE_DIR}/forms/*.h
-     ${CMAKE_SOURCE_DIR}/wheel/ui/*.cpp ${CMAKE_SOURCE_DIR}/wheel/ui/*.h
-     ${CMAKE_SOURCE_DIR}/app/SingleInstance.cpp ${CMAKE_SOURCE_DIR}/app/SingleInstance.h
-     ${CMAKE_SOURCE_DIR}/resources/*.qrc)
-add_library(tarvex_ui STATIC ${TARVEX_UI_SOURCES})
+# A new source file gets a line of its own; moc finds the header beside it.
+set(TARVEX_FORMS_SOURCES
+    forms/Dialogs.cpp
+    forms/TRadioGroup.cpp
+    forms/TThumbImage.cpp
+    forms/frmAbout.cpp
+    forms/frmMain.cpp
+    forms/frmMainEntries.cpp
+    forms/frmMainEvents.cpp
+    forms/frmMainOutput.cpp
+    forms/frmMainPreview.cpp
+    forms/uUIHandler.cpp
+    forms/uUIHandlerValidate.cpp)
+set(TARVEX_APP_SOURCES
+    app/SingleInstance.cpp)
+set(TARVEX_RESOURCES
+    resources/icon.qrc
+    resources/samples.qrc)
+add_library(tarvex_ui STATIC
+            ${TARVEX_FORMS_SOURCES} ${TARVEX_APP_SOURCES} ${TARVEX_RESOURCES})
+tarvex_warnings(tarvex_ui)
 target_include_directories(tarvex_ui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tarvex_ui PUBLIC tarvex_core Qt6::Widgets Qt6::PrintSupport Qt6::Network)
 target_compile_definitions(tarvex_ui PUBLIC
@@ -18,13 +33,26 @@ target_compile_definitions(tarvex_ui PUBLIC
 # The program.
 add_executable(Tarvex app/Tarvex.cpp)
 target_link_libraries(Tarvex PRIVATE tarvex_ui)
+tarvex_warnings(Tarvex)
 
-# Qt Test suites: one executable per file in tests/qt.
-file(GLOB TARVEX_QT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/qt/tst_*.cpp)
-foreach(src ${TARVEX_QT_TESTS})
-  get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src})
+# Qt Test suites: one executable per suite, tests/qt/<name>.cpp.
+set(TARVEX_QT_TESTS
+    tst_about
+    tst_cups
+    tst_events
+    tst_flags
+    tst_layout
+    tst_preview
+    tst_print
+    tst_save
+    tst_settings
+    tst_singleinstance
+    tst_trackrows
+    tst_validation)
+foreach(name ${TARVEX_QT_TESTS})
+  add_executable(${name} tests/qt/${name}.cpp)
   target_link_libraries(${name} PRIVATE tarvex_ui Qt6::Test)
+  tarvex_warnings(${name})
   target_compile_definitions(${name} PRIVATE
     TARVEX_EXE="$<TARGET_FILE:Tarvex>" TARVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${name} Tarvex)

@@ -4,16 +4,16 @@
 
 #include <QGuiApplication>
 
-class TWaitCursor {
+class WaitCursor {
  public:
-  TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { Restore(); }
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { Restore(); }
   void Restore() {
     if (active_) QGuiApplication::restoreOverrideCursor();
     active_ = false;
   }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
 
  private:
   bool active_ = true;

@@ -7,11 +7,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#ifndef TARVEX_VERSION
-#define TARVEX_VERSION "0.0.0"
-#endif
-#ifndef TARVEX_BUILD_DATE
-#define TARVEX_BUILD_DATE __DATE__
+// The build gives the version line both values (cmake/TarvexQt.cmake,
+// cmake/TarvexHelp.cmake); a build without them names no made-up version.
+#if !defined(TARVEX_VERSION) || !defined(TARVEX_BUILD_DATE)
+#error "TARVEX_VERSION and TARVEX_BUILD_DATE come from the build"
 #endif
 
 namespace {

@@ -25,7 +25,7 @@
 #include "forms/TThumbImage.h"
 #include "wheel/EntryRules.h"
 #include "wheel/TrackRows.h"
-#include "wheel/ui/uUIHandler.h"
+#include "forms/uUIHandler.h"
 
 TMain* Main = nullptr;
 

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "render/MonoImage.h"
+#include "wheel/EntryRules.h"
 #include "wheel/WheelDef.h"
 
 class QAction;
@@ -155,6 +156,10 @@ class TMain : public QMainWindow {
   void ShowSamplePicture(int wheelType);
   bool DrawPreview();
   bool mnuGenerateWheelClick();
+  // The steps every output command takes first: the preview, then the
+  // full-size image unless it is current. False when a step failed (it told
+  // the user) or the image has no pixels ("... Nothing was <undone>.").
+  bool PrepareWheelImage(const QString& undone);
   void ClearThumb();
   // Releases WheelBmp if it exists and clears WheelAllocated.
   void ReleaseWheelBmp();
@@ -164,6 +169,11 @@ class TMain : public QMainWindow {
 
   // The locale's decimal separator used for diameters and the estimate.
   QChar DecimalSeparator() const;
+
+  // The entries as they stand, in the core's form: the texts as the core's
+  // parsers take them, the choices, the track rows and their No Code marks
+  // (frmMainEntries.cpp). Reads only; any command may call it.
+  tarvex::EntryInput ReadEntries() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

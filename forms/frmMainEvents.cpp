@@ -26,11 +26,12 @@
 #include "forms/Dialogs.h"
 #include "forms/TRadioGroup.h"
 #include "forms/frmMain.h"
+#include "io/FileReader.h"
+#include "io/FileWriter.h"
 #include "wheel/Formats.h"
-#include "wheel/NumParse.h"
 #include "wheel/SettingsCodec.h"
-#include "wheel/ui/uEntryText.h"
-#include "wheel/ui/uUIHandler.h"
+#include "forms/EntryText.h"
+#include "forms/uUIHandler.h"
 
 // Forwards the application-wide events to the window; a filter object of its
 // own, because the window's eventFilter serves the per-box filters.
@@ -311,28 +312,27 @@ void TMain::LoadSettings() {
   AppPath = QDir::cleanPath(QDir(settingsFolder_).absolutePath()) + QLatin1Char('/');
   const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);
 
-  QFile file(path);
-  if (file.exists()) {
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.read(tarvex::kSettingsSize);
-    if (file.error() != QFileDevice::NoError) {
+  // Opened without waiting and read only when it is a regular file: a FIFO
+  // or a device in its place gets the error box, not a hung start.
+  std::string bytes, reason;
+  switch (tarvex::ReadRegularFile(QFile::encodeName(path).toStdString(), tarvex::kSettingsSize, bytes,
+                                  &reason)) {
+    case tarvex::ReadFileResult::Missing:
+      break;
+    case tarvex::ReadFileResult::Failed:
       Dialogs->ShowError(this, tr("The settings file %1 could not be read: %2")
-                                   .arg(NativePath(path), file.errorString()));
-    } else {
-      s = tarvex::DecodeSettings(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                 static_cast<size_t>(bytes.size()));
+                                   .arg(NativePath(path), QString::fromLocal8Bit(reason.c_str())));
+      break;
+    case tarvex::ReadFileResult::Ok:
+      s = tarvex::DecodeSettings(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       ShowToolTips = s.ShowToolTips;
       if (s.Top || s.Left) MoveOntoScreen(QPoint(s.Left.value_or(x()), s.Top.value_or(y())));
-    }
-    file.close();
+      break;
   }
 
-  // Stored values are applied as they are. A wheel type outside the table
-  // selects no type (and so shows no sample picture); an unknown direction
-  // and a diameter that is no number take their defaults.
-  if (s.Direction < 0 || s.Direction > 1) s.Direction = 0;
-  if (!std::isfinite(s.OuterDia)) s.OuterDia = 2.0f;
-  if (!std::isfinite(s.InnerDia)) s.InnerDia = 0.5f;
+  // Stored values are applied as they are (ShowableSettings). A wheel type
+  // outside the table selects no type (and so shows no sample picture).
+  s = tarvex::ShowableSettings(s);
 
   using tarvex::ui::DisplayNumber;
   const QChar sep = DecimalSeparator();
@@ -348,62 +348,51 @@ void TMain::LoadSettings() {
   ApplyToolTips();
 }
 
-// The entries as they stand, with a fall-back for each that does not parse,
-// written over the file's first 34 bytes; a longer file keeps its tail. A
+// The entries as they stand, the default for each number that does not
+// parse, written over the file's first 34 bytes; a longer file keeps its tail. A
 // failure is reported and the window closes all the same.
 void TMain::SaveSettings() {
-  tarvex::Settings s;
-  s.Top = y();
-  s.Left = x();
-  s.WheelType = rgpWheelType->ItemIndex();
-  int32_t number = 0;
-  s.NumTracks = tarvex::ParseInteger(edNumTracksBox->text().toStdString(), number) ? number : 1;
-  s.PixPerIn = tarvex::ParseInteger(edPixInBox->text().toStdString(), number) ? number : 1200;
-  using tarvex::ui::EntryString;
-  const QChar sep = DecimalSeparator();
-  const char parserSep = tarvex::ui::ParserSeparator(sep);
-  float dia = 0.0f;
-  s.OuterDia = tarvex::ParseDecimal(EntryString(edODBox->text(), sep), parserSep, dia) ? dia : 2.0f;
-  s.InnerDia = tarvex::ParseDecimal(EntryString(edIDBox->text(), sep), parserSep, dia) ? dia : 0.5f;
-  s.Direction = rgpDirection->ItemIndex();
-  s.NegImage = cbxNegImage->isChecked();
-  s.ShowToolTips = ShowToolTips;
+  tarvex::Settings window;
+  window.Top = y();
+  window.Left = x();
+  window.ShowToolTips = ShowToolTips;
+  const tarvex::Settings s = tarvex::SettingsFromEntries(ReadEntries(), window);
   const auto bytes = tarvex::EncodeSettings(s);
 
   const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);
-  QFile file(path);
-  bool written = file.open(QIODevice::ReadWrite);  // no truncation
-  written = written && file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
-                           qint64(bytes.size());
-  written = written && file.flush();
-  const QString reason = file.errorString();
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError)
-    Dialogs->ShowError(this, tr("The settings file %1 could not be written: %2").arg(NativePath(path), reason));
+  std::string reason;
+  if (!tarvex::OverwriteFileStart(QFile::encodeName(path).toStdString(),
+                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  &reason))
+    Dialogs->ShowError(this, tr("The settings file %1 could not be written: %2")
+                                 .arg(NativePath(path), QString::fromLocal8Bit(reason.c_str())));
 }
 
 // A stored position is kept when the window's title bar would be on some
 // screen; otherwise the window is moved into the work area of the primary
 // screen (or of the screen holding the stored corner).
 void TMain::MoveOntoScreen(QPoint topLeft) {
-  const QRect titleBar(topLeft, QSize(width(), 24));
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  for (const QScreen* screen : screens) {
-    const QRect seen = screen->availableGeometry() & titleBar;
-    if (seen.width() >= 64 && seen.height() >= 16) {
+  // In 64 bits: a stored corner may lie anywhere in the 32-bit range, and
+  // its title bar's far edge beyond it.
+  const int64_t x = topLeft.x(), y = topLeft.y();
+  const int64_t barWidth = width(), barHeight = 24;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect a = screen->availableGeometry();
+    const int64_t seenWidth = std::min<int64_t>(int64_t{a.x()} + a.width(), x + barWidth) -
+                              std::max<int64_t>(a.x(), x);
+    const int64_t seenHeight = std::min<int64_t>(int64_t{a.y()} + a.height(), y + barHeight) -
+                               std::max<int64_t>(a.y(), y);
+    if (seenWidth >= 64 && seenHeight >= 16) {
       move(topLeft);
       return;
     }
   }
   const QScreen* target = QGuiApplication::screenAt(topLeft);
   if (!target) target = QGuiApplication::primaryScreen();
-  if (!target) {
-    move(topLeft);
-    return;
-  }
-  const QRect area = target->availableGeometry();
+  if (!target) return;  // no screen to measure against: the platform's place stays
+  const QRect a = target->availableGeometry();
   const QSize size = frameGeometry().size();
-  const int left = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width()));
-  const int top = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height()));
-  move(left, top);
+  const int64_t left = std::max<int64_t>(a.x(), std::min<int64_t>(x, int64_t{a.x()} + a.width() - size.width()));
+  const int64_t top = std::max<int64_t>(a.y(), std::min<int64_t>(y, int64_t{a.y()} + a.height() - size.height()));
+  move(static_cast<int>(left), static_cast<int>(top));
 }

@@ -12,8 +12,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
-#include <array>
-#include <cstring>
 #include <string>
 
 #include "forms/Dialogs.h"
@@ -30,48 +28,20 @@
 
 namespace {
 
-// 24 bytes of RGB for each value of one byte of a one-bit row (8 pixels,
-// most significant bit first; bit 0 black, bit 1 white).
-const std::array<std::array<uint8_t, 24>, 256>& MonoToRgbTable() {
-  static const auto table = [] {
-    std::array<std::array<uint8_t, 24>, 256> t{};
-    for (int v = 0; v < 256; ++v)
-      for (int bit = 0; bit < 8; ++bit) {
-        const uint8_t c = (v & (0x80 >> bit)) ? 255 : 0;
-        t[v][3 * bit] = t[v][3 * bit + 1] = t[v][3 * bit + 2] = c;
-      }
-    return t;
-  }();
-  return table;
-}
-
-// The one-bit image as a 24-bit RGB image of the same size, pixels exactly
-// (0, 0, 0) or (255, 255, 255); a null image when the memory cannot be had.
-QImage MonoToRgb888(const tarvex::MonoImage& mono) {
-  QImage rgb(mono.Width(), mono.Height(), QImage::Format_RGB888);
-  if (rgb.isNull()) return rgb;
-  const auto& table = MonoToRgbTable();
-  const int width = mono.Width();
-  const int fullBytes = width / 8;
-  const int restBits = width % 8;
-  for (int y = 0; y < mono.Height(); ++y) {
-    const uint8_t* src = mono.Row(y);
-    uint8_t* dst = rgb.scanLine(y);
-    for (int b = 0; b < fullBytes; ++b, dst += 24) std::memcpy(dst, table[src[b]].data(), 24);
-    if (restBits) std::memcpy(dst, table[src[fullBytes]].data(), 3 * restBits);
-  }
-  return rgb;
-}
-
 // The print image: the wheel stretched to w x h printer dots, black wins,
-// as 24-bit RGB; a null image when it cannot be made at this size (QImage
-// holds no side beyond the int range).
+// straight into a one-bit Qt image (colour 0 black, 1 white: the bit values
+// of the core's images), so that the printer gets one bit per dot; a null
+// image when it cannot be made at this size.
 QImage MakePrintImage(const tarvex::MonoImage& wheel, int64_t w, int64_t h) {
   if (w <= 0 || h <= 0 || w > INT32_MAX / 4 || h > INT32_MAX / 4) return {};
-  tarvex::MonoImage stretched;
-  if (!stretched.Resize(static_cast<int>(w), static_cast<int>(h))) return {};
-  tarvex::StretchBlackWins(wheel, stretched);
-  return MonoToRgb888(stretched);
+  QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_Mono);
+  if (image.isNull()) return image;
+  image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  const tarvex::MonoRows rows{image.bits(), static_cast<ptrdiff_t>(image.bytesPerLine()),
+                              image.width(), image.height(),
+                              static_cast<size_t>(image.bytesPerLine())};
+  tarvex::StretchBlackWins(wheel, rows);
+  return image;
 }
 
 // How an error names the printer: the PDF file it writes, or its queue.
@@ -117,17 +87,7 @@ bool DefaultOpenUrl(const QUrl& url) {
 // Saving
 
 void TMain::mnuSaveWheelAsClick() {
-  if (!DrawPreview()) return;
-  if (!WheelCurrent && !mnuGenerateWheelClick()) return;
-  if (!WheelBmp) return;  // generation reported its own failure
-
-  // An image side that rounds to 0 would give a file with no picture in it.
-  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
-    Dialogs->ShowMessage(this,
-                         QStringLiteral("The wheel image is empty: Pixels / In times Outer Dia "
-                                        "rounds to 0 pixels.  Nothing was saved."));
-    return;
-  }
+  if (!PrepareWheelImage(QStringLiteral("saved"))) return;
 
   const QString path = Dialogs->RunSaveDialog(*dlgBmpSave);
   if (path.isEmpty()) return;
@@ -141,7 +101,7 @@ void TMain::mnuSaveWheelAsClick() {
   std::string reason;
   tarvex::BmpWriteResult result;
   {
-    TWaitCursor wait;
+    WaitCursor wait;
     result = tarvex::WriteBmpFile(*WheelBmp, QFile::encodeName(path).toStdString(), &reason);
   }
   switch (result) {
@@ -162,16 +122,7 @@ void TMain::mnuSaveWheelAsClick() {
 // Printing
 
 void TMain::mnuPrintClick() {
-  if (!DrawPreview()) return;
-  if (!WheelCurrent && !mnuGenerateWheelClick()) return;
-  if (!WheelBmp) return;
-  // An image side of 0 pixels holds no wheel: the page would come out blank.
-  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
-    Dialogs->ShowMessage(this,
-                         QStringLiteral("The wheel image is empty: Pixels / In times Outer Dia "
-                                        "rounds to 0 pixels.  Nothing was printed."));
-    return;
-  }
+  if (!PrepareWheelImage(QStringLiteral("printed"))) return;
 
   QPrinter& printer = *dlgPrinterSetup;
   if (!Dialogs->RunPrinterSetup(this, printer)) return;
@@ -212,7 +163,7 @@ void TMain::mnuPrintClick() {
   printer.setDocName(QString());
   QPainter painter;
   {
-    TWaitCursor wait;
+    WaitCursor wait;
     if (!painter.begin(&printer)) {
       wait.Restore();
       printImage = QImage();

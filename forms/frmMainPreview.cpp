@@ -10,17 +10,20 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "forms/Dialogs.h"
 #include "forms/TThumbImage.h"
 #include "forms/frmMain.h"
 #include "forms/WaitCursor.h"
-#include "render/Reduce.h"
+#include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
+#include "wheel/EntryRules.h"
 #include "wheel/Formats.h"
 #include "wheel/NumParse.h"
-#include "wheel/ui/uEntryText.h"
-#include "wheel/ui/uUIHandler.h"
+#include "forms/EntryText.h"
+#include "forms/uUIHandler.h"
 
 // The sample pictures live in a static library; registering them from here
 // keeps the linker from dropping them.
@@ -38,10 +41,6 @@ const QColor kErrorBase(255, 0, 0);      // clRed
 const QColor kErrorText(255, 255, 255);  // clWhite
 const QColor kClearedText(0, 0, 0);      // clBlack
 
-// The preview is drawn at this multiple of the thumbnail's size.
-constexpr int kPreviewScale = 8;
-constexpr int kPreviewPen = 3;
-constexpr int kNegativePreviewPen = 18;
 constexpr int kFullSizePen = 3;
 
 void SetBoxLook(QLineEdit* box, const QColor& base, const QColor& text) {
@@ -96,14 +95,16 @@ void TMain::SetEditBoxError(int index, const QString& message) {
   box->setText(message);  // runs the box's change handler, as typing would
 }
 
-void TMain::SetIDGreaterError() { Dialogs->ShowMessage(this, QStringLiteral("OD must be greater than ID")); }
+void TMain::SetIDGreaterError() {
+  Dialogs->ShowMessage(this, QString::fromUtf8(tarvex::kIDGreaterText));
+}
 
 void TMain::SetTooLargeError() {
-  Dialogs->ShowMessage(this, QStringLiteral("Too large!  Reduce OD or Pixels per inch."));
+  Dialogs->ShowMessage(this, QString::fromUtf8(tarvex::kTooLargeText));
 }
 
 void TMain::SetTrackDataError() {
-  Dialogs->ShowMessage(this, QStringLiteral("Missing or invalid track data"));
+  Dialogs->ShowMessage(this, QString::fromUtf8(tarvex::kTrackDataText));
 }
 
 void TMain::EditBoxClick(QLineEdit* sender) {
@@ -139,16 +140,18 @@ bool TMain::DrawPreview() {
   QImage& picture = imgThumb->Picture();
   const int w = picture.width(), h = picture.height();
   try {
-    tarvex::MonoImage ThumbBmp;  // the scratch image, released on every path
+    // DrawThumbnail draws into the scratch image and releases it on every path.
     tarvex::MonoImage reduced;
-    if (!ThumbBmp.Resize(kPreviewScale * w, kPreviewScale * h) || !reduced.Resize(w, h)) {
-      Dialogs->ShowError(this, OutOfMemoryText(int64_t{kPreviewScale} * w, int64_t{kPreviewScale} * h));
+    if (!reduced.Resize(w, h) || !tarvex::DrawThumbnail(WheelDef, reduced)) {
+      Dialogs->ShowError(this, OutOfMemoryText(int64_t{tarvex::kThumbnailScale} * w,
+                                               int64_t{tarvex::kThumbnailScale} * h));
       return false;
     }
-    tarvex::TDrawWheel DrawWheel(WheelDef);
-    DrawWheel.Draw(ThumbBmp, WheelDef.NegImage ? kNegativePreviewPen : kPreviewPen);
-    tarvex::StretchBlackWins(ThumbBmp, reduced);
     CopyMonoToPicture(reduced, picture);
+  } catch (const std::bad_alloc&) {  // memory ran out while drawing
+    Dialogs->ShowError(this, OutOfMemoryText(int64_t{tarvex::kThumbnailScale} * w,
+                                             int64_t{tarvex::kThumbnailScale} * h));
+    return false;
   } catch (const std::exception& e) {
     Dialogs->ShowError(this, QString::fromLocal8Bit(e.what()));
     return false;
@@ -176,15 +179,32 @@ bool TMain::mnuGenerateWheelClick() {
     }
     {
       tarvex::TDrawWheel DrawWheel(WheelDef);
-      TWaitCursor wait;
+      WaitCursor wait;
       DrawWheel.Draw(*WheelBmp, kFullSizePen);
     }
+  } catch (const std::bad_alloc&) {  // memory ran out while drawing
+    Dialogs->ShowError(this, OutOfMemoryText(side, side));
+    return false;
   } catch (const std::exception& e) {
     Dialogs->ShowError(this, QString::fromLocal8Bit(e.what()));
     return false;
   }
   WheelCurrent = true;
   ++GenerationCount;
+  return true;
+}
+
+bool TMain::PrepareWheelImage(const QString& undone) {
+  if (!DrawPreview()) return false;
+  if (!WheelCurrent && !mnuGenerateWheelClick()) return false;
+  if (!WheelBmp) return false;  // generation reported its own failure
+  // An image side that rounds to 0 holds no wheel: a file or page without it.
+  if (WheelBmp->Width() == 0 || WheelBmp->Height() == 0) {
+    Dialogs->ShowMessage(this, QStringLiteral("The wheel image is empty: Pixels / In times "
+                                              "Outer Dia rounds to 0 pixels.  Nothing was %1.")
+                                   .arg(undone));
+    return false;
+  }
   return true;
 }
 
@@ -205,18 +225,13 @@ void TMain::EditBoxBMPSizeChange() {
   ClearThumb();
   if (!edODBox || !edPixInBox || !edBMPSizeBox) return;  // still being built
 
-  const QChar sep = DecimalSeparator();
-  float dia = 0.0f;
-  int32_t ppi = 0;
-  if (!tarvex::ParseDecimal(tarvex::ui::EntryString(edODBox->text(), sep),
-                            tarvex::ui::ParserSeparator(sep), dia) ||
-      !tarvex::ParseInteger(edPixInBox->text().toStdString(), ppi)) {
+  const std::optional<std::string> estimate = tarvex::BMPSizeEstimate(ReadEntries());
+  if (!estimate) {
     // The full-size image stays, only marked out of date.
     edBMPSizeBox->clear();
     return;
   }
-  edBMPSizeBox->setText(tarvex::ui::DisplayNumber(
-      tarvex::BMPSizeText(ppi, dia, tarvex::ui::ParserSeparator(sep)), sep));
+  edBMPSizeBox->setText(tarvex::ui::DisplayNumber(*estimate, DecimalSeparator()));
   ReleaseWheelBmp();
   WheelCurrent = false;
 }

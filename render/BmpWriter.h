@@ -26,10 +26,11 @@ enum class BmpWriteResult {
   Failed,      // `reason` holds the system's reason
 };
 
-// Writes the image to `path` in a few large writes. The data goes to a
-// temporary file in the same folder, which replaces `path` only when it is
-// complete, so a failed write leaves neither a truncated file nor a damaged
-// earlier one. The new file gets the usual permissions (0666 less umask).
+// Writes the image to `path` in a few large writes, through the one file
+// writer (io/FileWriter.h): a regular file is replaced only when the new one
+// is complete, so a failed write leaves neither a truncated file nor a
+// damaged earlier one; a device or FIFO is written as it is; "-" is standard
+// output.
 [[nodiscard]] BmpWriteResult WriteBmpFile(const MonoImage& image, const std::string& path,
                                           std::string* reason);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "render/Spans.h"
 
@@ -127,7 +126,13 @@ void TCanvas::PaintBase(int32_t y, int32_t x0, int32_t x1) {
 }
 
 TCanvas::~TCanvas() {
-  Flush();
+  // Flushing allocates nothing and a helper that cannot start only leaves
+  // its share to the caller; after a failed drawing the image is abandoned
+  // anyway.
+  try {
+    Flush();
+  } catch (...) {
+  }
   ReleaseChunks();
 }
 
@@ -147,7 +152,10 @@ void TCanvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   const int32_t band = y / kBandRows;
   int32_t last = bandLast_[band];
   if (last < 0 || chunks_[last]->count == kChunkSpans) {
-    if (chunksUsed_ == chunks_.size()) chunks_.push_back(new Chunk);
+    if (chunksUsed_ == chunks_.size()) {
+      chunks_.reserve(chunks_.size() + 1);  // so that the new chunk cannot be lost
+      chunks_.push_back(new Chunk);
+    }
     const int32_t fresh = static_cast<int32_t>(chunksUsed_++);
     chunks_[fresh]->count = 0;
     chunks_[fresh]->next = -1;
@@ -179,21 +187,11 @@ void TCanvas::Flush() {
   const int32_t bands = static_cast<int32_t>(bandFirst_.size());
   // Bands share no row, so a large batch is laid on by a few threads, each
   // on a contiguous stretch of memory; the caller waits for all of them.
-  const int threads = pendingCount_ < (size_t{1} << 18)
-                          ? 1
-                          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-  if (threads == 1) {
-    ApplyBands(0, bands);
-  } else {
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-      pool.emplace_back([this, t, threads, bands] {
-        ApplyBands(static_cast<int32_t>(int64_t{bands} * t / threads),
-                   static_cast<int32_t>(int64_t{bands} * (t + 1) / threads));
-      });
-    ApplyBands(0, static_cast<int32_t>(bands / threads));
-    for (std::thread& th : pool) th.join();
-  }
+  const int threads = pendingCount_ < (size_t{1} << 18) ? 1 : HelperThreads::DefaultHelpers() + 1;
+  helpers_.Run(threads, [this, threads, bands](int t) {
+    ApplyBands(static_cast<int32_t>(int64_t{bands} * t / threads),
+               static_cast<int32_t>(int64_t{bands} * (t + 1) / threads));
+  });
   std::fill(bandFirst_.begin(), bandFirst_.end(), -1);
   std::fill(bandLast_.begin(), bandLast_.end(), -1);
   chunksUsed_ = 0;
@@ -399,9 +397,7 @@ void TCanvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
   // Threads only pay off for an image beyond the caches. Filling in the
   // base colour would clear the dirty marks, which are not shared: alone.
   const int threads =
-      !defer_ || border == base_ || seeds.size() < 8
-          ? 1
-          : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+      !defer_ || border == base_ || seeds.size() < 8 ? 1 : HelperThreads::DefaultHelpers() + 1;
   if (threads == 1) {
     for (const Point& p : seeds)
       if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
@@ -428,14 +424,10 @@ void TCanvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
   // Each thread keeps its seed stack in a vector of its own: stacks side by
   // side in one array would share cache lines, and every push and pop would
   // pass them from thread to thread.
-  auto fillShare = [&](int t) {
+  helpers_.Run(threads, [&](int t) {
     std::vector<Seed> stack;
     for (const Point& p : share[t]) FillFrom<true>(p.x, p.y, border, stack);
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(fillShare, t);
-  fillShare(0);
-  for (std::thread& th : pool) th.join();
+  });
   // The fills did not mark the blocks they wrote: a shared mark per span
   // would pass the rows' marks from thread to thread. Marking all blocks
   // claims no more than that any pixel may differ from the base colour.
@@ -451,7 +443,7 @@ void TCanvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
 template <bool Shared>
 void TCanvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack) {
   const Color open = Inverse(border);
-  if (spans::Get(RowPtr(y), x) != open) return;
+  if (spans::Get<Shared>(RowPtr(y), x) != open) return;
   const int32_t rowBytes = static_cast<int32_t>(stride_);
   stack.clear();
   stack.push_back({x, y, 0, 0, 0, 0, -1, 0});
@@ -466,9 +458,9 @@ void TCanvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& st
     const uint8_t* nrow = RowPtr(ny);
     const int32_t from = a;
     while (a < b) {
-      a = spans::FindNext(nrow, rowBytes, a, b, open);
+      a = spans::FindNext<Shared>(nrow, rowBytes, a, b, open);
       if (a >= b) break;
-      const int32_t e = spans::FindNext(nrow, rowBytes, a, b, border);
+      const int32_t e = spans::FindNext<Shared>(nrow, rowBytes, a, b, border);
       stack.push_back({a, ny, dir, xl, xr, a > from, e < b ? e : -1, 0});
       a = e;
     }
@@ -477,9 +469,10 @@ void TCanvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& st
     const Seed s = stack.back();
     stack.pop_back();
     uint8_t* row = RowPtr(s.y);
-    if (spans::Get(row, s.x) != open) continue;  // filled since it was pushed
-    const int32_t xl = s.left ? s.x : spans::FindPrev(row, rowBytes, s.x, 0, border) + 1;
-    const int32_t xr = s.end >= 0 ? s.end : spans::FindNext(row, rowBytes, s.x, width_, border);
+    if (spans::Get<Shared>(row, s.x) != open) continue;  // filled since it was pushed
+    const int32_t xl = s.left ? s.x : spans::FindPrev<Shared>(row, rowBytes, s.x, 0, border) + 1;
+    const int32_t xr =
+        s.end >= 0 ? s.end : spans::FindNext<Shared>(row, rowBytes, s.x, width_, border);
     if constexpr (Shared) {
       spans::FillShared(row, xl, xr, border);  // the caller marks every block afterwards
     } else {

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/HelperThreads.h"
 #include "render/MonoImage.h"
 
 namespace tarvex {
@@ -194,6 +195,10 @@ class TCanvas {
   void ApplyBand(int32_t band);
   void ApplyBands(int32_t from, int32_t to);  // bands to - 1 down to from
   void ReleaseChunks();
+
+  // Shared by the flushes and fills of this surface, started when first
+  // needed.
+  HelperThreads helpers_{HelperThreads::DefaultHelpers()};
 
   int32_t penWidth_ = 1;
   Color penColor_ = Color::Black;

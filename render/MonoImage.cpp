@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-#include <vector>
+
+#include "render/HelperThreads.h"
 
 namespace tarvex {
 namespace {
@@ -16,7 +16,10 @@ namespace {
 // page of its own with 4 KB pages, and the page-table walks dominated.
 constexpr size_t kHugePage = size_t{2} << 20;
 
+// The storage is a whole number of 8-byte words from an 8-byte boundary:
+// threads that share the image read it as aligned words (Spans.h).
 uint8_t* AllocateBits(size_t bytes) {
+  bytes = (bytes + 7) / 8 * 8;
   if (bytes < 2 * kHugePage) return static_cast<uint8_t*>(std::malloc(bytes));
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* p = nullptr;
@@ -71,26 +74,21 @@ void MonoImage::SetPixel(int x, int y, Color c) {
 
 namespace {
 
-// Sets the bytes of a large block a quarter each on four threads: on a
-// freshly allocated image this is the first touch of its pages, and the
+// Sets the bytes of a large block a quarter each on up to four threads: on
+// a freshly allocated image this is the first touch of its pages, and the
 // kernel then clears the pages it hands out on all four at once.
 void MemsetLarge(uint8_t* p, uint8_t v, size_t n) {
   constexpr size_t kShareAbove = size_t{32} << 20;  // [in bytes]
-  const int threads = n > kShareAbove
-                          ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))
-                          : 1;
-  if (threads == 1) {
+  if (n <= kShareAbove) {
     std::memset(p, v, n);
     return;
   }
-  auto part = [&](int t) {
-    const size_t a = n / threads * t, b = t + 1 == threads ? n : n / threads * (t + 1);
+  HelperThreads helpers(HelperThreads::DefaultHelpers());
+  const int parts = helpers.DefaultHelpers() + 1;
+  helpers.Run(parts, [&](int t) {
+    const size_t a = n / parts * t, b = t + 1 == parts ? n : n / parts * (t + 1);
     std::memset(p + a, v, b - a);
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(part, t);
-  part(0);
-  for (std::thread& th : pool) th.join();
+  });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "render/Reduce.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,21 @@ Range Cover(int64_t t, int64_t s, int64_t n) {
   return {static_cast<int32_t>(a), static_cast<int32_t>((t + 1) * s / n)};
 }
 
+// For each source column s, the first target column whose cover holds it;
+// entry s = S is T. The covers of consecutive targets follow one another
+// without gap or overlap when shrinking, and each source column is repeated
+// over one or more consecutive targets when enlarging, so the targets of
+// source columns a .. b-1 are first[a] .. max(first[b], first[b-1] + 1) - 1.
+std::vector<int32_t> FirstTargets(int32_t s, int32_t n) {
+  std::vector<int32_t> first(static_cast<size_t>(s) + 1, n);
+  for (int32_t t = n - 1; t >= 0; --t) first[Cover(t, s, n).first] = t;
+  // Shrinking, every source column lies in exactly one cover: carry the
+  // target over the columns after its cover's first one.
+  for (int32_t x = 1; x < s; ++x)
+    if (first[x] == n) first[x] = first[x - 1];
+  return first;
+}
+
 // acc &= row over n bytes: a white bit survives only when white in both, so
 // black wins.
 void AndInto(uint8_t* acc, const uint8_t* row, size_t n) {
@@ -33,32 +49,39 @@ void AndInto(uint8_t* acc, const uint8_t* row, size_t n) {
   for (; i < n; ++i) acc[i] &= row[i];
 }
 
-// True when every pixel first .. last-1 of the row is white.
-bool AllWhite(const uint8_t* row, int32_t nbytes, int32_t first, int32_t last) {
-  const int32_t len = last - first;
-  if (len <= 56) {
-    const uint64_t w = spans::LoadBE(row, first >> 3, nbytes) << (first & 7);
-    return (~w >> (64 - len)) == 0;
-  }
-  return spans::FindNext(row, nbytes, first, last, Color::Black) == last;
+// The target row all white over its width, pad bits zero.
+void WhiteRow(uint8_t* row, int32_t width, size_t rowBytes) {
+  std::memset(row, 0, rowBytes);
+  spans::Fill(row, 0, width, Color::White);
 }
 
 }  // namespace
 
-void StretchBlackWins(const MonoImage& src, MonoImage& dst) {
-  const int32_t sw = src.Width(), sh = src.Height();
-  const int32_t tw = dst.Width(), th = dst.Height();
-  if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0) return;
-  const size_t sstride = src.Stride(), tstride = dst.Stride();
-  const int32_t snbytes = static_cast<int32_t>(sstride);
+MonoRows MonoRows::Of(MonoImage& image) {
+  MonoRows r;
+  r.width = image.Width();
+  r.height = image.Height();
+  r.rowBytes = image.Stride();
+  if (r.width > 0 && r.height > 0) {
+    r.top = image.Row(0);
+    r.step = -static_cast<ptrdiff_t>(image.Stride());
+  }
+  return r;
+}
 
-  std::vector<Range> cols;
+void StretchBlackWins(const MonoImage& src, const MonoRows& dst) {
+  const int32_t sw = src.Width(), sh = src.Height();
+  const int32_t tw = dst.width, th = dst.height;
+  if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0 || !dst.top) return;
+  const size_t sstride = src.Stride();
+  const int32_t snbytes = static_cast<int32_t>(sstride);
+  const size_t tbytes = dst.rowBytes;
+  const size_t tused = (static_cast<size_t>(tw) + 7) / 8;
+
   const bool sameWidth = sw == tw;
   const bool eighth = sw == 8 * static_cast<int64_t>(tw);  // the thumbnail: whole bytes
-  if (!sameWidth && !eighth) {
-    cols.resize(static_cast<size_t>(tw));
-    for (int32_t x = 0; x < tw; ++x) cols[x] = Cover(x, sw, tw);
-  }
+  std::vector<int32_t> first;
+  if (!sameWidth && !eighth) first = FirstTargets(sw, tw);
 
   std::vector<uint8_t> acc(sstride);
   Range prev{-1, -1};
@@ -66,7 +89,7 @@ void StretchBlackWins(const MonoImage& src, MonoImage& dst) {
     uint8_t* trow = dst.Row(ty);
     const Range rows = Cover(ty, sh, th);
     if (rows.first == prev.first && rows.last == prev.last) {  // a repeated row
-      std::memcpy(trow, dst.Row(ty - 1), tstride);
+      std::memcpy(trow, dst.Row(ty - 1), tbytes);
       continue;
     }
     prev = rows;
@@ -77,18 +100,58 @@ void StretchBlackWins(const MonoImage& src, MonoImage& dst) {
       line = acc.data();
     }
     if (sameWidth) {
-      std::memcpy(trow, line, tstride);  // pad bits are zero in the source as well
+      std::memcpy(trow, line, tused);  // pad bits are zero in the source as well
+      std::memset(trow + tused, 0, tbytes - tused);
       continue;
     }
-    std::memset(trow, 0, tstride);
     if (eighth) {
+      std::memset(trow, 0, tbytes);
       for (int32_t x = 0; x < tw; ++x)
         if (line[x] == 0xFF) trow[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
       continue;
     }
-    for (int32_t x = 0; x < tw; ++x)
-      if (AllWhite(line, snbytes, cols[x].first, cols[x].last))
-        trow[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+    // White, then every black run of the source row blackens the targets
+    // it reaches: the work follows the runs, not the pixels.
+    WhiteRow(trow, tw, tbytes);
+    for (int32_t x = spans::FindNext(line, snbytes, 0, sw, Color::Black); x < sw;) {
+      const int32_t end = spans::FindNext(line, snbytes, x, sw, Color::White);
+      const int32_t t0 = first[x];
+      const int32_t t1 = first[end] > first[end - 1] ? first[end] : first[end - 1] + 1;
+      spans::Fill(trow, t0, t1, Color::Black);
+      x = spans::FindNext(line, snbytes, end, sw, Color::Black);
+    }
+  }
+}
+
+void MirrorRows(const MonoRows& rows) {
+  if (rows.width <= 0 || rows.height <= 0 || !rows.top) return;
+  static const auto reversed = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+      uint8_t r = 0;
+      for (int b = 0; b < 8; ++b)
+        if (v & (1 << b)) r |= static_cast<uint8_t>(0x80u >> b);
+      t[v] = r;
+    }
+    return t;
+  }();
+  const int32_t w = rows.width;
+  const size_t used = (static_cast<size_t>(w) + 7) / 8;
+  const int shift = static_cast<int>(used * 8 - w);  // pad bits at the end of the last byte
+  std::vector<uint8_t> line(used + 1);
+  for (int32_t y = 0; y < rows.height; ++y) {
+    uint8_t* row = rows.Row(y);
+    // Reverse the bytes and the bits within them: the pad bits come first,
+    // then shift the whole row left by their number.
+    for (size_t i = 0; i < used; ++i) line[i] = reversed[row[used - 1 - i]];
+    line[used] = 0;
+    if (shift == 0) {
+      std::memcpy(row, line.data(), used);
+    } else {
+      for (size_t i = 0; i < used; ++i)
+        row[i] = static_cast<uint8_t>((line[i] << shift) | (line[i + 1] >> (8 - shift)));
+    }
+    std::memset(row + used, 0, rows.rowBytes - used);
   }
 }
 

@@ -6,17 +6,41 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "render/MonoImage.h"
 
 namespace tarvex::spans {
 
+// Shared rows. While several threads fill one image, every access to its
+// bytes is atomic (relaxed): a thread's word scans read bytes in which
+// another thread sets pixels of its own. Whole words are read as aligned
+// 64-bit loads; the image's storage is a whole number of 8-byte words from
+// an 8-byte boundary (MonoImage), so the aligned words around any of its
+// bytes lie inside it.
+inline uint8_t LoadSharedByte(const uint8_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+inline uint64_t LoadAlignedWord(const uint8_t* p) {  // p 8-byte aligned
+  return __atomic_load_n(reinterpret_cast<const uint64_t*>(p), __ATOMIC_RELAXED);
+}
+
+// Bytes b0 .. b1-1 of a shared row all take the value v.
+inline void StoreShared(uint8_t* row, int32_t b0, int32_t b1, uint8_t v) {
+  int32_t b = b0;
+  for (; b < b1 && (reinterpret_cast<uintptr_t>(row + b) & 7) != 0; ++b)
+    __atomic_store_n(row + b, v, __ATOMIC_RELAXED);
+  const uint64_t word = v ? ~uint64_t{0} : 0;
+  for (; b + 8 <= b1; b += 8)
+    __atomic_store_n(reinterpret_cast<uint64_t*>(row + b), word, __ATOMIC_RELAXED);
+  for (; b < b1; ++b) __atomic_store_n(row + b, v, __ATOMIC_RELAXED);
+}
+
 // Pixels x0 .. x1-1 of `row` take colour c. Expects 0 <= x0, x1 <= width;
 // an empty span (x1 <= x0) writes nothing. Shared: other threads fill the
 // same row at the same time, each in pixels of its own, so the two end
 // bytes, which may hold another thread's pixels, change by atomic
-// read-modify-write; whole bytes between them are this span's alone.
+// read-modify-write, and the whole bytes between them, this span's alone,
+// by atomic stores.
 template <bool Shared>
 inline void FillSpan(uint8_t* row, int32_t x0, int32_t x1, Color c) {
   if (x1 <= x0) return;
@@ -38,7 +62,9 @@ inline void FillSpan(uint8_t* row, int32_t x0, int32_t x1, Color c) {
   }
   put(b0, m0);
   const uint8_t v = white ? 0xFF : 0x00;
-  if (b1 - b0 > 32) {
+  if constexpr (Shared) {
+    StoreShared(row, b0 + 1, b1, v);
+  } else if (b1 - b0 > 32) {
     std::memset(row + b0 + 1, v, static_cast<size_t>(b1 - b0 - 1));
   } else {  // short spans, the common case of a flood fill: no call
     for (int32_t b = b0 + 1; b < b1; ++b) row[b] = v;
@@ -63,12 +89,34 @@ inline uint64_t LoadBE(const uint8_t* row, int32_t b, int32_t nbytes) {
   return w;
 }
 
+// Scans of a shared row, by the aligned words that hold it: the byte
+// offset from `row` of the aligned word holding byte b (down to -7), and
+// that word big-endian (the pixel at 8 times the offset is bit 63). Pixels
+// outside the row that such a word holds are never reported.
+inline int64_t AlignedOffset(const uint8_t* row, int32_t b) {
+  const uintptr_t r = reinterpret_cast<uintptr_t>(row);
+  return static_cast<int64_t>(((r + static_cast<uintptr_t>(b)) & ~uintptr_t{7}) - r);
+}
+inline uint64_t SharedWordBE(const uint8_t* row, int64_t a) {
+  return __builtin_bswap64(LoadAlignedWord(row + a));
+}
+
 // The first x in [x, end) whose pixel has colour c, or end when there is
 // none. 0 <= x, end <= width; rowBytes is the length of the row's storage
 // (whole words may be read up to there, never past it).
+template <bool Shared = false>
 inline int32_t FindNext(const uint8_t* row, int32_t rowBytes, int32_t x, int32_t end, Color c) {
   if (x >= end) return end;
   const uint64_t flip = c == Color::White ? 0 : ~uint64_t{0};  // wanted pixels become 1 bits
+  if constexpr (Shared) {
+    for (int64_t a = AlignedOffset(row, x >> 3);; a += 8) {
+      const int64_t p0 = 8 * a;  // the pixel of bit 63
+      uint64_t w = SharedWordBE(row, a) ^ flip;
+      if (x > p0) w &= ~uint64_t{0} >> (x - p0);
+      if (w) return static_cast<int32_t>(std::min<int64_t>(p0 + __builtin_clzll(w), end));
+      if (p0 + 64 >= end) return end;
+    }
+  }
   const int32_t nbytes = rowBytes;
   while (x < end) {
     const int32_t b = x >> 3;
@@ -84,9 +132,22 @@ inline int32_t FindNext(const uint8_t* row, int32_t rowBytes, int32_t x, int32_t
 
 // The last x in [begin, x] whose pixel has colour c, or begin - 1 when there
 // is none. 0 <= begin, x < width; rowBytes as for FindNext.
+template <bool Shared = false>
 inline int32_t FindPrev(const uint8_t* row, int32_t rowBytes, int32_t x, int32_t begin, Color c) {
   if (x < begin) return begin - 1;
   const uint64_t flip = c == Color::White ? 0 : ~uint64_t{0};
+  if constexpr (Shared) {
+    for (int64_t a = AlignedOffset(row, x >> 3);; a -= 8) {
+      const int64_t p0 = 8 * a;
+      const uint64_t w = (SharedWordBE(row, a) ^ flip) & (~uint64_t{0} << (63 - (x - p0)));
+      if (w) {
+        const int64_t r = p0 + 63 - __builtin_ctzll(w);
+        return r >= begin ? static_cast<int32_t>(r) : begin - 1;
+      }
+      if (p0 <= begin) return begin - 1;
+      x = static_cast<int32_t>(p0 - 1);
+    }
+  }
   const int32_t nbytes = rowBytes;
   while (x >= begin) {
     const int32_t sb = (x >> 3) >= 7 ? (x >> 3) - 7 : 0;  // window of 64 pixels ending at x
@@ -102,8 +163,10 @@ inline int32_t FindPrev(const uint8_t* row, int32_t rowBytes, int32_t x, int32_t
   return begin - 1;
 }
 
+template <bool Shared = false>
 inline Color Get(const uint8_t* row, int32_t x) {
-  return (row[x >> 3] >> (7 - (x & 7))) & 1 ? Color::White : Color::Black;
+  const uint8_t v = Shared ? LoadSharedByte(row + (x >> 3)) : row[x >> 3];
+  return (v >> (7 - (x & 7))) & 1 ? Color::White : Color::Black;
 }
 
 }  // namespace tarvex::spans

@@ -6,6 +6,7 @@ set -euo pipefail
 
 build_pkgs=(
   cmake make g++ pkg-config libgtest-dev
+  nlohmann-json3-dev                # the JSON of the design files
   qt6-base-dev                      # Widgets, PrintSupport, Network, Test, moc
   fonts-wine                        # a free Tahoma-compatible font for the layout
   fp-utils                          # chmcmd, the help compiler

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "report/ReportFormats.h"
+#include "wheel/DesignCodec.h"
 #include "wheel/NumParse.h"
 #include "wheel/TrackRows.h"
 #include "wheel/WheelDef.h"
@@ -14,6 +15,7 @@ const char* const kRenderHelp =
     "tarvex-render: draw an optical encoder wheel into a one-bit BMP file.\n"
     "\n"
     "tarvex-render [options] -o FILE\n"
+    "tarvex-render [options] --save-design DESIGN [-o FILE]\n"
     "tarvex-render [options] [-o FILE] --report FILE\n"
     "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n"
     "  -n, --tracks TEXT    the track count (default 1)\n"
@@ -21,11 +23,19 @@ const char* const kRenderHelp =
     "      --id TEXT        inner diameter in inches (default 0.5)\n"
     "      --ppi TEXT       pixels per inch (default 1200)\n"
     "      --ccw            \"Incr CCW\" (default \"Incr CW\")\n"
+    "      --cw             \"Incr CW\" (overrides a design's direction)\n"
     "      --negative       a negative image\n"
+    "      --positive       not a negative image (overrides a design's choice)\n"
     "  -r, --row TEXT       the entry of the next track row, row 1 first; repeat per row\n"
     "      --no-code ROW    mark track row ROW (1..8) as \"No Code\"; repeatable\n"
     "      --preview        write the 144 x 144 thumbnail instead of the full-size image\n"
-    "  -o, --output FILE    the BMP file to write\n"
+    "  -o, --output FILE    the BMP file to write; - for standard output\n"
+    "      --design DESIGN  take the entries from a design file (.tarvex); every\n"
+    "                       entry option given beside it overrides that entry\n"
+    "      --save-design DESIGN\n"
+    "                       write the entries as a design file (.tarvex), with or\n"
+    "                       without -o; the design is written even when its entries\n"
+    "                       are not valid, as the window saves them\n"
     "      --report FILE    write the wheel report: radii, cell sizes, ink shares,\n"
     "                       counts per turn, direction, warnings and decode table;\n"
     "                       the form from the extension: .txt text, .csv, .json,\n"
@@ -34,6 +44,11 @@ const char* const kRenderHelp =
     "\n"
     "Long options also take their value as --option=VALUE. Decimal numbers use the\n"
     "full stop. The entries are checked exactly as the window checks them.\n"
+    "\n"
+    "An existing FILE is replaced only once the new one is complete, keeping its\n"
+    "mode (and, as root, its owner); a symbolic link is followed to the file it\n"
+    "names. A FIFO, a terminal or a device is written as it is, never replaced.\n"
+    "-o - writes to standard output; -o ./- names a file called \"-\".\n"
     "\n"
     "Track rows are arranged as in the window: the track count is raised to the\n"
     "type's minimum (2 for IDX, TWO, GRA, BIN; 3 for TWI); the rows of GRA and BIN\n"
@@ -58,7 +73,9 @@ const char* const kRenderHelp =
     "  2  invalid entries: the entry and its report, or the message, on stderr,\n"
     "     e.g. \"outer diameter:  > 0.1\" or \"Missing or invalid track data\"\n"
     "  3  nothing written: the image is empty (0 x 0 pixels), cannot be\n"
-    "     allocated, or the file cannot be written (the reason on stderr)\n";
+    "     allocated, or the file cannot be written (the reason on stderr)\n"
+    "  4  the design file cannot be read or is not a valid design (the file\n"
+    "     and the reason on stderr); nothing is written\n";
 
 bool ParseWheelType(const std::string& text, int32_t& type) {
   int32_t index = 0;
@@ -66,20 +83,7 @@ bool ParseWheelType(const std::string& text, int32_t& type) {
     type = index;
     return true;
   }
-  if (text.size() != 3) return false;
-  for (int32_t t = 0; t < kWheelTypeCount; ++t) {
-    bool same = true;
-    for (size_t k = 0; k < 3; ++k) {
-      char c = text[k];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != kWheelTypeCodes[t][k]) same = false;
-    }
-    if (same) {
-      type = t;
-      return true;
-    }
-  }
-  return false;
+  return WheelTypeFromCode(text, type);
 }
 
 ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions& o,
@@ -115,27 +119,47 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     std::string* target = nullptr;
     if (isFlag("-h", "--help")) {
       return ParseStatus::Help;
-    } else if (isFlag(nullptr, "--ccw") || isFlag(nullptr, "--negative") ||
+    } else if (isFlag(nullptr, "--ccw") || isFlag(nullptr, "--cw") ||
+               isFlag(nullptr, "--negative") || isFlag(nullptr, "--positive") ||
                isFlag(nullptr, "--preview")) {
       if (inlineValue) return Usage("option '" + arg + "' takes no value");
-      (arg == "--ccw" ? o.ccw : arg == "--negative" ? o.negative : o.preview) = true;
+      if (arg == "--ccw" || arg == "--cw") {
+        o.ccw = arg == "--ccw";
+        o.given.direction = true;
+      } else if (arg == "--negative" || arg == "--positive") {
+        o.negative = arg == "--negative";
+        o.given.negative = true;
+      } else {
+        o.preview = true;
+      }
       continue;
     } else if (isFlag("-t", "--type")) {
       target = &o.type;
+      o.given.type = true;
     } else if (isFlag("-n", "--tracks")) {
       target = &o.tracks;
+      o.given.tracks = true;
     } else if (isFlag(nullptr, "--od")) {
       target = &o.od;
+      o.given.od = true;
     } else if (isFlag(nullptr, "--id")) {
       target = &o.id;
+      o.given.id = true;
     } else if (isFlag(nullptr, "--ppi")) {
       target = &o.ppi;
+      o.given.ppi = true;
     } else if (isFlag("-o", "--output")) {
       target = &o.output;
       o.haveOutput = true;
     } else if (isFlag(nullptr, "--report")) {
       target = &o.report;
       o.haveReport = true;
+    } else if (isFlag(nullptr, "--design")) {
+      target = &o.design;
+      o.haveDesign = true;
+    } else if (isFlag(nullptr, "--save-design")) {
+      target = &o.saveDesign;
+      o.haveSaveDesign = true;
     } else if (isFlag("-r", "--row")) {
       std::string text;
       if (!takeValue(text)) return Usage("option '" + arg + "' needs a value");
@@ -159,39 +183,56 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     if (!takeValue(*target)) return Usage("option '" + arg + "' needs a value");
   }
   if (o.haveReport && o.report.empty()) return Usage("no report file given (--report FILE)");
-  if ((o.haveOutput || !o.haveReport) && o.output.empty())
+  if (o.haveDesign && o.design.empty()) return Usage("no design file given (--design FILE)");
+  if (o.haveSaveDesign && o.saveDesign.empty())
+    return Usage("no design file given (--save-design FILE)");
+  // A design or a report alone may be all that is asked for.
+  if (o.haveOutput ? o.output.empty() : !(o.haveSaveDesign || o.haveReport))
     return Usage("no output file given (-o FILE)");
   ReportFormat format;
   if (o.haveReport && !ReportFormatForPath(o.report, format))
     return Usage("the report file '" + o.report + "' must end in .txt, .csv, .json or .h (or be -)");
+  if (o.haveReport && o.haveOutput && o.report == "-" && o.output == "-")
+    return Usage("the image and the report cannot both go to standard output");
   return ParseStatus::Go;
 }
 
 bool MakeEntryInput(const RenderOptions& o, EntryInput& in, std::string& error) {
+  RenderOptions all = o;
+  all.given = {true, true, true, true, true, true, true};  // no design: every entry from the options
+  return MakeEntryInput(all, DefaultDesignEntries(), in, error);
+}
+
+bool MakeEntryInput(const RenderOptions& o, const EntryInput& design, EntryInput& in,
+                    std::string& error) {
   auto Usage = [&](const std::string& message) {
     error = message;
     return false;
   };
-  int32_t type = 0;
-  if (!ParseWheelType(o.type, type))
+  EntryInput typed = design;
+  if (o.given.type && !ParseWheelType(o.type, typed.WheelType))
     return Usage("bad wheel type '" + o.type + "' (0..6 or UNC IDX TWO TWI GRA BIN CUS)");
-  in = EntryInput{};
-  in.ODText = o.od;
-  in.IDText = o.id;
-  in.PixInText = o.ppi;
-  in.NumTracksText = o.tracks;
-  in.WheelType = type;
-  in.Direction = o.ccw ? 1 : 0;
-  in.NegImage = o.negative;
-  in.DecimalSep = '.';
+  if (o.given.tracks) typed.NumTracksText = o.tracks;
+  if (o.given.od) typed.ODText = o.od;
+  if (o.given.id) typed.IDText = o.id;
+  if (o.given.ppi) typed.PixInText = o.ppi;
+  if (o.given.direction) typed.Direction = o.ccw ? 1 : 0;
+  if (o.given.negative) typed.NegImage = o.negative;
+  typed.DecimalSep = '.';
+  for (size_t k = 0; k < o.rows.size(); ++k) typed.RowText[k + 1] = o.rows[k];
+  for (int32_t row : o.noCode) typed.NoCode[row] = true;
+  in = ArrangeEntries(typed);
 
+  // The rows and marks of the command line must be ones the window offers.
+  const int32_t type = typed.WheelType;
   int32_t n = 0;
-  if (!ParseInteger(in.NumTracksText, n)) return true;  // the window leaves the rows alone
+  if (!ParseInteger(typed.NumTracksText, n)) return true;  // the window arranges no rows
   const TrackRowsArrangement a = ArrangeTrackRows(type, n);
   if (!a.CountInRange) return true;  // every row hidden; validation reports the count
-  if (a.Raised) in.NumTracksText = std::to_string(a.Count);
 
-  const std::string typeName = std::string("a \"") + kWheelTypeCaptions[type] + "\" wheel";
+  const std::string typeName =
+      type >= 0 && type < kWheelTypeCount ? std::string("a \"") + kWheelTypeCaptions[type] + "\" wheel"
+                                          : std::string("a wheel of no type");
   const std::string rowCount =
       std::to_string(a.Count) + (a.Count == 1 ? " track row" : " track rows");
   for (size_t k = 0; k < o.rows.size(); ++k) {
@@ -212,19 +253,6 @@ bool MakeEntryInput(const RenderOptions& o, EntryInput& in, std::string& error) 
     if (!r.NoCodeVisible || !r.NoCodeEnabled)
       return Usage("track row " + std::to_string(row) + " of " + typeName +
                    " cannot be marked \"No Code\"");
-  }
-
-  for (int32_t row = 1; row <= kMaxTracks; ++row) {
-    const TrackRowState& r = a.Rows[row];
-    if (IsAbsoluteType(type) && r.EditVisible) {
-      in.RowText[row] = r.EditText;
-    } else if (r.EditVisible && static_cast<size_t>(row) <= o.rows.size()) {
-      in.RowText[row] = o.rows[row - 1];
-    }
-  }
-  for (int32_t row : o.noCode) {
-    in.NoCode[row] = true;
-    in.RowText[row].clear();  // a checked No Code box empties its track box
   }
   return true;
 }

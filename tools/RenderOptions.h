@@ -30,6 +30,16 @@ struct RenderOptions {
   bool haveOutput = false;
   std::string report;  // --report FILE: the wheel report, its form from the extension ("-": text on stdout)
   bool haveReport = false;
+  // --design FILE: the entries come from the design file; each entry option
+  // given beside it overrides that entry. --save-design FILE: the entries
+  // are written as a design.
+  std::string design, saveDesign;
+  bool haveDesign = false, haveSaveDesign = false;
+  // Which entries the command line gives (the others come from the design).
+  struct Given {
+    bool type = false, tracks = false, od = false, id = false, ppi = false;
+    bool direction = false, negative = false;
+  } given;
 };
 
 
@@ -51,5 +61,14 @@ enum class ParseStatus {
 // with `error` for a usage error (a bad type, a row entry or "No Code" mark
 // the window does not offer).
 [[nodiscard]] bool MakeEntryInput(const RenderOptions& o, EntryInput& in, std::string& error);
+
+// The same over the entries of a design (`design`, as read from its file):
+// the options given override its entries, -r the rows from row 1 on and
+// --no-code adds marks; then the rows are arranged as the window arranges
+// what is typed into it. The design's own rows and marks that the window
+// does not offer are dropped, as the window drops them; only those of the
+// command line are usage errors.
+[[nodiscard]] bool MakeEntryInput(const RenderOptions& o, const EntryInput& design, EntryInput& in,
+                                  std::string& error);
 
 }  // namespace tarvex

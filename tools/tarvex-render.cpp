@@ -1,20 +1,25 @@
 // tarvex-render: the headless renderer. Takes the entries as texts, exactly
 // as they are typed into the window, arranges the track rows as the window
 // does, validates them with the window's rules and writes the wheel as a
-// one-bit BMP file, its wheel report, or both. The report's warnings go to
-// stderr in every run that gets past validation.
+// one-bit BMP file, or to standard output for "-o -"; with --report also its
+// wheel report. The report's warnings go to stderr in every run that gets
+// past validation.
 //
 // Exit status: 0 written; 1 usage error; 2 invalid entries (the window's
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
-// written.
+// written; 4 the design file cannot be read.
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <string>
 
+#include "io/DesignFile.h"
 #include "io/FileWriter.h"
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
-#include "render/Reduce.h"
+#include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
 #include "report/ReportFormats.h"
 #include "report/WheelReport.h"
@@ -30,6 +35,7 @@ namespace {
 constexpr int kExitUsage = 1;
 constexpr int kExitInvalid = 2;
 constexpr int kExitOutput = 3;
+constexpr int kExitDesign = 4;
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "tarvex-render: %s\nTry 'tarvex-render --help'.\n", message.c_str());
@@ -70,7 +76,10 @@ int WriteImage(const MonoImage& image, const std::string& path) {
     case BmpWriteResult::Failed:
       break;
   }
-  std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+  if (path == kStandardOutputPath)
+    std::fprintf(stderr, "tarvex-render: cannot write to standard output: %s\n", reason.c_str());
+  else
+    std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", path.c_str(), reason.c_str());
   return kExitOutput;
 }
 
@@ -104,9 +113,7 @@ int AllocationFailed(int64_t side) {
   return kExitOutput;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Render(int argc, char** argv) {
   RenderOptions o;
   std::string error;
   switch (ParseRenderOptions(argc, argv, o, error)) {
@@ -119,7 +126,25 @@ int main(int argc, char** argv) {
       break;
   }
   EntryInput in;
-  if (!MakeEntryInput(o, in, error)) return Usage(error);
+  if (o.haveDesign) {
+    EntryInput design;
+    if (!ReadDesignFile(o.design, design, error)) {
+      std::fprintf(stderr, "tarvex-render: cannot read the design '%s': %s\n", o.design.c_str(),
+                   error.c_str());
+      return kExitDesign;
+    }
+    if (!MakeEntryInput(o, design, in, error)) return Usage(error);
+  } else if (!MakeEntryInput(o, in, error)) {
+    return Usage(error);
+  }
+  if (o.haveSaveDesign) {
+    if (!WriteDesignFile(o.saveDesign, in, error)) {
+      std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", o.saveDesign.c_str(),
+                   error.c_str());
+      return kExitOutput;
+    }
+    if (!o.haveOutput && !o.haveReport) return 0;
+  }
 
   WheelDef def;
   EntryReport report;
@@ -127,14 +152,10 @@ int main(int argc, char** argv) {
   if (const int status = WriteReport(def, o); status != 0) return status;
   if (!o.haveOutput) return 0;
 
-  TDrawWheel renderer(def);
   if (o.preview) {
-    constexpr int kThumb = 144, kPreview = 8 * kThumb;
-    MonoImage big, thumb;
-    if (!big.Resize(kPreview, kPreview)) return AllocationFailed(kPreview);
-    renderer.Draw(big, def.NegImage ? 18 : 3);
-    if (!thumb.Resize(kThumb, kThumb)) return AllocationFailed(kThumb);
-    StretchBlackWins(big, thumb);
+    MonoImage thumb;
+    if (!thumb.Resize(kThumbnailSide, kThumbnailSide)) return AllocationFailed(kThumbnailSide);
+    if (!DrawThumbnail(def, thumb)) return AllocationFailed(kThumbnailScale * kThumbnailSide);
     return WriteImage(thumb, o.output);
   }
 
@@ -145,6 +166,25 @@ int main(int argc, char** argv) {
   }
   MonoImage image;
   if (!image.Resize(static_cast<int>(side), static_cast<int>(side))) return AllocationFailed(side);
-  renderer.Draw(image, 3);
+  TDrawWheel(def).Draw(image, 3);
   return WriteImage(image, o.output);
+}
+
+}  // namespace
+
+// Running out of memory or of threads while drawing or writing ends in
+// exit status 3 with the reason, never in an abort. (A helper thread that
+// cannot start is no error at all: the drawing does its share itself.)
+int main(int argc, char** argv) {
+  InstallOutputCleanup();  // an interrupted write leaves no temporary file
+  try {
+    return Render(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tarvex-render: cannot allocate memory for the drawing\n");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "tarvex-render: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tarvex-render: cannot draw the wheel: %s\n", e.what());
+  }
+  return kExitOutput;
 }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "wheel/NumParse.h"
+
 namespace tarvex {
 
 namespace {
@@ -83,6 +85,14 @@ std::string BMPSizeText(int32_t ppi, float dia, char sep) {
   const long double s = static_cast<long double>(ppi) * static_cast<long double>(dia);
   const long double size = s * s / 8000000.0L;  // megabytes at one bit per pixel
   return FormatFixed(size, 1, 1, sep);
+}
+
+std::optional<std::string> BMPSizeEstimate(const EntryInput& in) {
+  float dia = 0.0f;
+  int32_t ppi = 0;
+  if (!ParseDecimal(in.ODText, in.DecimalSep, dia) || !ParseInteger(in.PixInText, ppi))
+    return std::nullopt;
+  return BMPSizeText(ppi, dia, in.DecimalSep);
 }
 
 }  // namespace tarvex

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "wheel/EntryRules.h"
 
 namespace tarvex {
 
@@ -15,5 +18,9 @@ namespace tarvex {
 // extended precision, formatted "###0.0" (one decimal, half away from zero,
 // no grouping): 1200 and 2.0 -> "0.7", 12000 and 2.4 -> "103.7".
 [[nodiscard]] std::string BMPSizeText(int32_t ppi, float dia, char sep);
+
+// The estimate for the entries' resolution and outer diameter, or none when
+// either text does not parse.
+[[nodiscard]] std::optional<std::string> BMPSizeEstimate(const EntryInput& in);
 
 }  // namespace tarvex

@@ -1,6 +1,9 @@
 #include "wheel/SettingsCodec.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "wheel/NumParse.h"
 
 namespace tarvex {
 
@@ -84,6 +87,29 @@ std::array<uint8_t, kSettingsSize> EncodeSettings(const Settings& s) {
   b[kNegImage] = s.NegImage ? 1 : 0;
   b[kShowToolTips] = s.ShowToolTips ? 1 : 0;
   return b;
+}
+
+Settings SettingsFromEntries(const EntryInput& in, const Settings& window) {
+  Settings s;  // the defaults; a parse that fails leaves its field alone
+  s.Top = window.Top;
+  s.Left = window.Left;
+  s.ShowToolTips = window.ShowToolTips;
+  s.WheelType = in.WheelType;
+  s.Direction = in.Direction;
+  s.NegImage = in.NegImage;
+  (void)ParseInteger(in.NumTracksText, s.NumTracks);
+  (void)ParseInteger(in.PixInText, s.PixPerIn);
+  (void)ParseDecimal(in.ODText, in.DecimalSep, s.OuterDia);
+  (void)ParseDecimal(in.IDText, in.DecimalSep, s.InnerDia);
+  return s;
+}
+
+Settings ShowableSettings(Settings s) {
+  const Settings defaults;
+  if (s.Direction < 0 || s.Direction > 1) s.Direction = defaults.Direction;
+  if (!std::isfinite(s.OuterDia)) s.OuterDia = defaults.OuterDia;
+  if (!std::isfinite(s.InnerDia)) s.InnerDia = defaults.InnerDia;
+  return s;
 }
 
 }  // namespace tarvex

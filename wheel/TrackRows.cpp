@@ -1,5 +1,7 @@
 #include "wheel/TrackRows.h"
 
+#include "wheel/NumParse.h"
+
 namespace tarvex {
 
 int32_t MinimumTrackCount(int32_t wheelType) {
@@ -102,6 +104,27 @@ TrackRowsArrangement ArrangeTrackRows(int32_t wheelType, int32_t n) {
       break;
   }
   return a;
+}
+
+EntryInput ArrangeEntries(const EntryInput& typed) {
+  EntryInput held = typed;
+  held.RowText = {};
+  held.NoCode = {};
+  int32_t n = 0;
+  if (!ParseInteger(typed.NumTracksText, n)) return held;
+  const TrackRowsArrangement a = ArrangeTrackRows(typed.WheelType, n);
+  if (!a.CountInRange) return held;
+  if (a.Raised) held.NumTracksText = std::to_string(a.Count);
+  for (int32_t i = 1; i <= kMaxTracks; ++i) {
+    const TrackRowState& row = a.Rows[i];
+    if (!row.EditVisible) continue;
+    held.RowText[i] = row.EditReadOnly ? row.EditText : typed.RowText[i];
+    if (row.NoCodeVisible && row.NoCodeEnabled && typed.NoCode[i]) {
+      held.NoCode[i] = true;
+      held.RowText[i].clear();  // a checked No Code box empties its track box
+    }
+  }
+  return held;
 }
 
 }  // namespace tarvex

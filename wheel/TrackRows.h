@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "wheel/EntryRules.h"
 #include "wheel/WheelDef.h"
 
 namespace tarvex {
@@ -53,5 +54,16 @@ struct TrackRowsArrangement {
 
 // The final arrangement for wheel type t and the parsed track count n.
 [[nodiscard]] TrackRowsArrangement ArrangeTrackRows(int32_t wheelType, int32_t n);
+
+// The entries as the window holds them once `typed` is entered into it in
+// the window's order: the wheel type and the track count arrange the rows
+// (the count raised to the type's minimum), each row that takes an entry
+// gets its text, each No Code box that can be checked gets its mark, and a
+// marked row is emptied. Rows that take no entry hold what the arrangement
+// puts there (nothing, or the cell counts of the absolute types); marks the
+// window does not offer stay off. A track count that is not a whole number
+// from 1 to 8 arranges no rows: every row is empty and unmarked. The other
+// entries are kept as they are.
+[[nodiscard]] EntryInput ArrangeEntries(const EntryInput& typed);
 
 }  // namespace tarvex

@@ -218,7 +218,7 @@ TEST(TarvexRender, HelpShowsTheInterface) {
            "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n",
            "  -r, --row TEXT       the entry of the next track row, row 1 first; repeat per row\n",
            "      --no-code ROW    mark track row ROW (1..8) as \"No Code\"; repeatable\n",
-           "  -o, --output FILE    the BMP file to write\n"})
+           "  -o, --output FILE    the BMP file to write; - for standard output\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
@@ -253,6 +253,109 @@ TEST(TarvexRender, FlagsReachTheDrawing) {
   EXPECT_NE(draw({"-t", "BIN", "-n", "3", "--ccw"}), normal);
   const std::string unencoded = draw({"-r", "5"});
   EXPECT_EQ(draw({"-r", "5", "--ccw"}), unencoded);
+}
+
+}  // namespace
+
+namespace {
+
+// Designs on the command line: --save-design writes the entries, --design
+// reads them back, and options beside it override single entries.
+TEST(TarvexRender, DesignsCarryTheEntries) {
+  TempDir dir;
+  const std::string design = dir.File("d.tarvex");
+  auto render = [&](std::vector<std::string> args, const std::string& name) {
+    const std::string out = dir.File(name);
+    args.insert(args.end(), {"-o", out});
+    const RunResult r = RunRender(args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadAll(out);
+  };
+  const std::vector<std::vector<std::string>> wheels = {
+      {"-n", "3", "-r", "100", "-r", "7", "-r", "36", "--no-code", "2"},
+      {"-t", "IDX", "-r", "90"},
+      {"-t", "TWO", "-n", "4", "-r", "50"},
+      {"-t", "TWI", "-n", "1", "-r", "64", "--negative"},
+      {"-t", "GRA", "-n", "5", "--ccw"},
+      {"-t", "BIN", "-n", "8", "--od", "1.5", "--id", "0.25"},
+      {"-t", "CUS", "-n", "3", "-r", "1100", "-r", "", "-r", "10", "--no-code", "2"},
+  };
+  for (const auto& wheel : wheels) {
+    SCOPED_TRACE(wheel[1]);
+    std::vector<std::string> save = wheel;
+    save.insert(save.end(), {"--ppi", "300", "--save-design", design});
+    const RunResult saved = RunRender(save, dir);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.err, "");
+    std::vector<std::string> direct = wheel;
+    direct.insert(direct.end(), {"--ppi", "300"});
+    const std::string expected = render(direct, "direct.bmp");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(render({"--design", design}, "design.bmp") == expected);
+    // An option beside the design overrides its entry.
+    std::vector<std::string> lower = wheel;
+    lower.insert(lower.end(), {"--ppi", "150"});
+    EXPECT_TRUE(render({"--design", design, "--ppi", "150"}, "override.bmp") == render(lower, "lower.bmp"));
+  }
+}
+
+TEST(TarvexRender, DesignOverridesAndErrors) {
+  TempDir dir;
+  const std::string design = dir.File("custom.tarvex");
+  ASSERT_EQ(RunRender({"-t", "CUS", "-n", "2", "-r", "1100", "-r", "10", "--ccw", "--negative",
+                       "--ppi", "100", "--save-design", design},
+                      dir)
+                .status,
+            0);
+  auto run = [&](std::vector<std::string> args) {
+    const std::string out = dir.File("o.bmp");
+    std::remove(out.c_str());
+    args.insert(args.end(), {"-o", out});
+    RunResult r = RunRender(args, dir);
+    r.out = ReadAll(out);
+    return r;
+  };
+  // The design's own rows are dropped when another type takes none: no usage error.
+  const RunResult gray = run({"--design", design, "-t", "GRA", "-n", "4"});
+  EXPECT_EQ(gray.status, 0) << gray.err;
+  EXPECT_TRUE(gray.out == run({"-t", "GRA", "-n", "4", "--ppi", "100", "--ccw", "--negative"}).out);
+  // --cw and --positive undo the design's choices; -r replaces row 1 only.
+  EXPECT_TRUE(run({"--design", design, "--cw", "--positive", "-r", "1010"}).out ==
+              run({"-t", "CUS", "-n", "2", "-r", "1010", "-r", "10", "--ppi", "100"}).out);
+  // But a -r the window would not take is still a usage error.
+  EXPECT_EQ(run({"--design", design, "-t", "BIN", "-r", "1"}).status, 1);
+
+  const std::string broken = dir.File("broken.tarvex");
+  {
+    std::ofstream(broken) << R"({"format": "tarvex-design", "pixelsPerInch": 300})";
+  }
+  const struct {
+    std::string path;
+    std::string reason;
+  } bad[] = {
+      {dir.File("missing.tarvex"), "No such file or directory"},
+      {dir.File(""), "it is a folder, not a file"},
+      {broken, "key \"pixelsPerInch\": expected a text, found a number"},
+  };
+  for (const auto& b : bad) {
+    const RunResult r = run({"--design", b.path});
+    EXPECT_EQ(r.status, 4) << b.path;
+    EXPECT_EQ(r.err, "tarvex-render: cannot read the design '" + b.path + "': " + b.reason + "\n");
+    EXPECT_TRUE(r.out.empty()) << "a file was written";
+  }
+
+  // A design alone needs no -o, and is written even when its entries are
+  // not valid; a design that cannot be written is exit status 3.
+  const std::string nine = dir.File("nine.tarvex");
+  const RunResult saved = RunRender({"-n", "9", "--save-design", nine}, dir);
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_NE(ReadAll(nine).find("\"trackCount\": \"9\""), std::string::npos);
+  EXPECT_EQ(RunRender({"--design", nine}, dir).err,
+            "tarvex-render: no output file given (-o FILE)" + kTry);
+  const RunResult unwritable = RunRender({"--save-design", dir.File("no/d.tarvex")}, dir);
+  EXPECT_EQ(unwritable.status, 3);
+  EXPECT_EQ(unwritable.err.rfind("tarvex-render: cannot write '" + dir.File("no/d.tarvex") + "': ", 0), 0u)
+      << unwritable.err;
 }
 
 }  // namespace

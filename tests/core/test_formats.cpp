@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "wheel/Formats.h"
@@ -83,6 +84,22 @@ TEST(BMPSizeText, Estimates) {
       {1000000, 1000.0f, '.', "125000000000.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(BMPSizeText(c.ppi, c.dia, c.sep), c.text) << c.ppi << " " << c.dia;
+}
+
+// The estimate of the entries: the outer diameter with the entries' own
+// separator; none as soon as either text does not parse.
+TEST(BMPSizeText, FromEntries) {
+  EntryInput in;
+  in.DecimalSep = ',';
+  in.ODText = "2,4";
+  in.PixInText = "12000";
+  in.IDText = "no number";  // not part of the estimate
+  EXPECT_EQ(BMPSizeEstimate(in), std::optional<std::string>("103,7"));
+  in.ODText = "2.4";
+  EXPECT_EQ(BMPSizeEstimate(in), std::nullopt);
+  in.ODText = "2,4";
+  in.PixInText = "12000.0";
+  EXPECT_EQ(BMPSizeEstimate(in), std::nullopt);
 }
 
 // A Qt program takes the C library's numeric locale from the environment;

@@ -2,8 +2,10 @@
 // against the per-pixel reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "render/CanvasReference.h"
 #include "render/MonoImage.h"
@@ -122,4 +124,85 @@ TEST(Reduce, EmptyImagesAreLeftAlone) {
   tarvex::StretchBlackWins(empty, small);
   tarvex::StretchBlackWins(small, empty);
   EXPECT_EQ(Text(small), "....\n....\n....\n....\n");
+}
+
+namespace {
+
+// Random filled rectangles and lines: long runs of both colours, as a wheel
+// has, where random dots give short ones.
+void DrawBlocks(MonoImage& img, std::mt19937& rng, int count) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int i = 0; i < count; ++i) {
+    const int x0 = pick(0, img.Width() - 1), y0 = pick(0, img.Height() - 1);
+    const int x1 = std::min(img.Width(), x0 + pick(1, img.Width() / 3 + 1));
+    const int y1 = std::min(img.Height(), y0 + pick(1, 4));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) img.SetPixel(x, y, i % 5 == 4 ? Color::White : Color::Black);
+  }
+}
+
+// A top-down buffer laid out as a Qt one-bit image: row y at y * stride.
+struct TopDown {
+  TopDown(int w, int h) : w(w), h(h), stride((w + 31) / 32 * 4), bytes(stride * h, 0xA5) {}
+  tarvex::MonoRows Rows() {
+    return {bytes.data(), static_cast<ptrdiff_t>(stride), w, h, static_cast<size_t>(stride)};
+  }
+  std::string Text() const {
+    std::string s;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) s += (bytes[y * stride + x / 8] >> (7 - x % 8)) & 1 ? '.' : '#';
+      s += '\n';
+    }
+    return s;
+  }
+  bool PadBitsZero() const {
+    for (int y = 0; y < h; ++y)
+      for (int x = w; x < stride * 8; ++x)
+        if ((bytes[y * stride + x / 8] >> (7 - x % 8)) & 1) return false;
+    return true;
+  }
+  int w, h, stride;
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace
+
+// The print sizes: ratios near 1 both ways, wide rows of long runs, written
+// into a top-down buffer of another layout that starts full of junk.
+TEST(Reduce, LongRunsIntoATopDownBufferMatchTheReference) {
+  struct {
+    int sw, sh, tw, th;
+  } cases[] = {{1000, 40, 999, 39}, {999, 39, 1000, 40}, {2400, 12, 1200, 6},
+               {1200, 8, 2400, 16}, {700, 30, 333, 61},  {64, 64, 65, 63},
+               {65, 3, 64, 3},      {1, 5, 130, 2},      {130, 2, 1, 5}};
+  std::mt19937 rng(11);
+  for (const auto& c : cases) {
+    MonoImage src, slow;
+    ASSERT_TRUE(src.Resize(c.sw, c.sh));
+    ASSERT_TRUE(slow.Resize(c.tw, c.th));
+    DrawBlocks(src, rng, 60);
+    TopDown fast(c.tw, c.th);
+    tarvex::StretchBlackWins(src, fast.Rows());
+    tarvex::reference::StretchBlackWins(src, slow);
+    EXPECT_EQ(fast.Text(), Text(slow)) << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th;
+    EXPECT_TRUE(fast.PadBitsZero()) << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th;
+  }
+}
+
+TEST(Reduce, MirrorFlipsEveryRowLeftToRight) {
+  std::mt19937 rng(3);
+  for (int w : {1, 7, 8, 9, 31, 32, 33, 64, 100, 257}) {
+    MonoImage img;
+    ASSERT_TRUE(img.Resize(w, 5));
+    DrawBlocks(img, rng, 8);
+    img.SetPixel(0, 0, Color::Black);  // an asymmetric corner
+    std::string flipped;
+    for (int y = 0; y < img.Height(); ++y) {
+      for (int x = w - 1; x >= 0; --x) flipped += img.Pixel(x, y) == Color::Black ? '#' : '.';
+      flipped += '\n';
+    }
+    tarvex::MirrorRows(tarvex::MonoRows::Of(img));
+    EXPECT_EQ(Text(img), flipped) << "width " << w;
+    EXPECT_TRUE(PadBitsZero(img)) << "width " << w;
+  }
 }

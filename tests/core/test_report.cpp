@@ -28,6 +28,9 @@
 #include "wheel/TrackRows.h"
 #include "wheel/WheelGeometry.h"
 
+// The wheel tables below name only the fields that differ from the defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace tarvex;
 
 namespace {
@@ -256,7 +259,9 @@ TEST(WheelReport, CustomCodeRepeatsAndMultiBitStepsByPosition) {
       EXPECT_EQ(w.Code, 1);
       EXPECT_EQ(w.Positions, (std::vector<int64_t>{1, 4}));
     }
-    if (w.Kind == "multi-bit-step") EXPECT_EQ(w.Positions, (std::vector<int64_t>{3, 4}));
+    if (w.Kind == "multi-bit-step") {
+      EXPECT_EQ(w.Positions, (std::vector<int64_t>{3, 4}));
+    }
   }
   EXPECT_EQ(repeated, 1);
   EXPECT_TRUE(HasWarning(r, "multi-bit-step"));
@@ -414,7 +419,9 @@ TEST(ReportForms, CHeaderCompilesAndDecodesTheImage) {
       int64_t p = -2;
       in >> p;
       ASSERT_EQ(p, d.DecodesTo) << "type " << w.type << " position " << d.Index;
-      if (r.Kind != CodeKind::Custom) ASSERT_EQ(p, d.Index);
+      if (r.Kind != CodeKind::Custom) {
+        ASSERT_EQ(p, d.Index);
+      }
     }
   }
   std::filesystem::remove_all(dir);
@@ -432,7 +439,9 @@ TEST(ReportForms, FormatFromTheExtension) {
                         {"wheel.h", true, ReportFormat::CHeader}, {"r.bmp", false, {}},
                         {"dir.h/report", false, {}}, {"noext", false, {}}}) {
     EXPECT_EQ(ReportFormatForPath(c.path, f), c.ok) << c.path;
-    if (c.ok) EXPECT_EQ(f, c.format) << c.path;
+    if (c.ok) {
+      EXPECT_EQ(f, c.format) << c.path;
+    }
   }
 }
 

@@ -11,15 +11,17 @@ using namespace tarvex;
 
 namespace {
 
+// Every field differs from its default and from the other fields, so that a
+// field read from the wrong offset or not at all shows.
 Settings Sample() {
   Settings s;
   s.Top = -2;
   s.Left = 0x01020304;
   s.WheelType = 4;
   s.NumTracks = 12;  // stored as entered, not validated
-  s.OuterDia = 2.0f;
-  s.InnerDia = 0.5f;
-  s.PixPerIn = 1200;
+  s.OuterDia = 3.25f;
+  s.InnerDia = 0.75f;
+  s.PixPerIn = 2400;
   s.Direction = 1;
   s.NegImage = true;
   s.ShowToolTips = false;
@@ -32,9 +34,9 @@ TEST(SettingsCodec, ByteLayout) {
       0x04, 0x03, 0x02, 0x01,  // Left
       0x04, 0x00, 0x00, 0x00,  // wheel type
       0x0C, 0x00, 0x00, 0x00,  // tracks
-      0x00, 0x00, 0x00, 0x40,  // 2.0f
-      0x00, 0x00, 0x00, 0x3F,  // 0.5f
-      0xB0, 0x04, 0x00, 0x00,  // 1200
+      0x00, 0x00, 0x50, 0x40,  // 3.25f
+      0x00, 0x00, 0x40, 0x3F,  // 0.75f
+      0x60, 0x09, 0x00, 0x00,  // 2400
       0x01, 0x00, 0x00, 0x00,  // direction
       0x01,                    // negative
       0x00,                    // tool tips
@@ -59,9 +61,9 @@ TEST(SettingsCodec, RoundTripAndLongData) {
     EXPECT_EQ(d.Left, 0x01020304);
     EXPECT_EQ(d.WheelType, 4);
     EXPECT_EQ(d.NumTracks, 12);
-    EXPECT_EQ(d.OuterDia, 2.0f);
-    EXPECT_EQ(d.InnerDia, 0.5f);
-    EXPECT_EQ(d.PixPerIn, 1200);
+    EXPECT_EQ(d.OuterDia, 3.25f);
+    EXPECT_EQ(d.InnerDia, 0.75f);
+    EXPECT_EQ(d.PixPerIn, 2400);
     EXPECT_EQ(d.Direction, 1);
     EXPECT_TRUE(d.NegImage);
     EXPECT_FALSE(d.ShowToolTips);
@@ -86,17 +88,19 @@ TEST(SettingsCodec, ShortDataKeepsDefaultsFieldByField) {
   const Settings seven = DecodeSettings(bytes.data(), 7);
   EXPECT_EQ(seven.Top, -2);
   EXPECT_FALSE(seven.Left.has_value());
-  EXPECT_EQ(seven.WheelType, 0);
-  EXPECT_EQ(seven.NumTracks, 1);
+  EXPECT_EQ(seven.WheelType, defaults.WheelType);
+  EXPECT_EQ(seven.NumTracks, defaults.NumTracks);
 
   // 18 bytes: the outer diameter is cut in half and keeps its default.
   const Settings eighteen = DecodeSettings(bytes.data(), 18);
   EXPECT_EQ(eighteen.NumTracks, 12);
-  EXPECT_EQ(eighteen.OuterDia, 2.0f);
-  EXPECT_EQ(eighteen.PixPerIn, 1200);
+  EXPECT_EQ(eighteen.OuterDia, defaults.OuterDia);
+  EXPECT_EQ(eighteen.InnerDia, defaults.InnerDia);
+  EXPECT_EQ(eighteen.PixPerIn, defaults.PixPerIn);
 
   // 33 bytes: everything but the tool-tips byte.
   const Settings thirtyThree = DecodeSettings(bytes.data(), 33);
+  EXPECT_EQ(thirtyThree.PixPerIn, 2400);
   EXPECT_EQ(thirtyThree.Direction, 1);
   EXPECT_TRUE(thirtyThree.NegImage);
   EXPECT_TRUE(thirtyThree.ShowToolTips);
@@ -113,6 +117,55 @@ TEST(SettingsCodec, StoredValuesAreTakenAsTheyAre) {
   EXPECT_TRUE(std::isnan(s.OuterDia));
   EXPECT_TRUE(s.NegImage);
   EXPECT_FALSE(s.ShowToolTips);
+}
+
+// Saving: each number from its text, the default where the text does not
+// parse; the choices as they are; the window's own fields from the window.
+TEST(SettingsCodec, FromEntries) {
+  EntryInput in;
+  in.ODText = "3,25";
+  in.IDText = "0,75";
+  in.DecimalSep = ',';
+  in.PixInText = "2400";
+  in.NumTracksText = "12";
+  in.WheelType = 4;
+  in.Direction = 1;
+  in.NegImage = true;
+  Settings window;
+  window.Top = -2;
+  window.Left = 0x01020304;
+  window.ShowToolTips = false;
+  EXPECT_EQ(EncodeSettings(SettingsFromEntries(in, window)), EncodeSettings(Sample()));
+
+  in.ODText = "3.25";  // the wrong separator
+  in.IDText = "";
+  in.PixInText = "2400x";
+  in.NumTracksText = "99999999999";
+  const Settings d = SettingsFromEntries(in, window);
+  const Settings defaults;
+  EXPECT_EQ(d.OuterDia, defaults.OuterDia);
+  EXPECT_EQ(d.InnerDia, defaults.InnerDia);
+  EXPECT_EQ(d.PixPerIn, defaults.PixPerIn);
+  EXPECT_EQ(d.NumTracks, defaults.NumTracks);
+  EXPECT_EQ(d.WheelType, 4);
+}
+
+// Loading: what the window cannot show takes its default, the rest stays.
+TEST(SettingsCodec, ShowableValues) {
+  const Settings defaults;
+  Settings s = Sample();
+  s.WheelType = 9;
+  s.Direction = 2;
+  s.OuterDia = std::nanf("");
+  s.InnerDia = -INFINITY;
+  const Settings shown = ShowableSettings(s);
+  EXPECT_EQ(shown.WheelType, 9);
+  EXPECT_EQ(shown.Direction, defaults.Direction);
+  EXPECT_EQ(shown.OuterDia, defaults.OuterDia);
+  EXPECT_EQ(shown.InnerDia, defaults.InnerDia);
+  EXPECT_EQ(EncodeSettings(ShowableSettings(Sample())), EncodeSettings(Sample()));
+  s.Direction = -1;
+  EXPECT_EQ(ShowableSettings(s).Direction, defaults.Direction);
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ class TestEvents : public QObject {
                            w_->edTrack[1], w_->imgThumb};
     auto tipShown = [](QWidget* c) {
       QToolTip::hideText();  // hides after a short fade
-      QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+      (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
       const QPoint at(c->width() / 2, c->height() / 2);
       QHelpEvent help(QEvent::ToolTip, at, c->mapToGlobal(at));
       QApplication::sendEvent(c, &help);

@@ -83,8 +83,10 @@ void TestPrint::printsAtTrueSizeCentred() {
   QCOMPARE(images->size(), 1);
   QCOMPARE(images->first().Width, side);
   QCOMPARE(images->first().Height, side);
-  QCOMPARE(images->first().Color, QStringLiteral("rgb"));
-  QCOMPARE(images->first().Bpc, 8);
+  // One bit a dot: the image is black and white, and 24 bits of it at
+  // 12 in and 2400 dpi (2.5 GB) would not even reach the PDF engine.
+  QCOMPARE(images->first().Color, QStringLiteral("gray"));
+  QCOMPARE(images->first().Bpc, 1);
   QVERIFY2(images->first().Encoding != "jpeg", "the image was re-encoded lossily");
 
   // Where it must land: centred on the printable area, whose top-left on

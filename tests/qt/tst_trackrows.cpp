@@ -7,7 +7,7 @@
 #include "TarvexTest.h"
 #include "forms/TRadioGroup.h"
 #include "wheel/TrackRows.h"
-#include "wheel/ui/uUIHandler.h"
+#include "forms/uUIHandler.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "TarvexTest.h"
 #include "wheel/EntryRules.h"
-#include "wheel/ui/uUIHandler.h"
+#include "forms/uUIHandler.h"
 
 namespace {
 const QString kIDGreater = QStringLiteral("OD must be greater than ID");

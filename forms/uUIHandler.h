@@ -5,12 +5,16 @@
 #include <cstdint>
 
 class TMain;
+namespace tarvex {
+struct TrackRowsArrangement;
+}
 
 class TUIHandler {
  public:
   explicit TUIHandler(TMain& main) : main_(main) {}
 
-  // Track rows (uUIHandler.cpp).
+  // Track rows (uUIHandler.cpp): the core's ArrangeTrackRows for the wheel
+  // type and the count in its box, put onto the window's rows.
   void SetupTrackRows();
   void ResetTrackRows();
   void UpdateNoCodeRows();
@@ -24,6 +28,8 @@ class TUIHandler {
   int32_t LastNoCodeRow = 0;
 
  private:
+  void ApplyTrackRows(const tarvex::TrackRowsArrangement& arrangement);
+
   TMain& main_;
 };
 

@@ -1,0 +1,61 @@
+// A set of helper threads that share out a job's parts with the caller.
+//
+// The helpers are started on first use and kept until the set is destroyed,
+// so one drawing starts them once however many jobs it runs. A helper that
+// cannot be started (a process limit, no memory for its stack) is not an
+// error: the parts run on the helpers that did start, or all on the
+// caller's thread. Every part runs exactly once whichever thread takes it,
+// so a job whose parts do not depend on one another gives the same result
+// on any number of threads.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tarvex {
+
+class HelperThreads {
+ public:
+  // At most `most` helpers besides the caller (0: the caller alone).
+  explicit HelperThreads(int most) : most_(most > 0 ? most : 0) {}
+  ~HelperThreads();
+  HelperThreads(const HelperThreads&) = delete;
+  HelperThreads& operator=(const HelperThreads&) = delete;
+
+  // Runs part(0) .. part(parts - 1), each once, on the caller's thread and
+  // on up to parts - 1 helpers, and returns when all have ended. The first
+  // exception a part throws is thrown here, after the other parts ended.
+  void Run(int parts, const std::function<void(int)>& part);
+
+  // The helpers running now.
+  int Started() const { return static_cast<int>(threads_.size()); }
+
+  // Threads worth using for memory-bound work on this machine besides the
+  // caller: up to three, fewer on a smaller machine.
+  static int DefaultHelpers();
+
+ private:
+  void Start(int wanted);
+  void Loop();
+  void Work();
+
+  int most_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  bool stop_ = false;
+  uint64_t generation_ = 0;  // one more for every job
+  int busy_ = 0;             // helpers still in the current job
+  const std::function<void(int)>* part_ = nullptr;
+  int parts_ = 0;
+  std::atomic<int> next_{0};  // the next part to take
+  std::exception_ptr error_;
+};
+
+}  // namespace tarvex

@@ -1,0 +1,49 @@
+// The helper threads: every part of a job runs exactly once, on whatever
+// threads there are, and a failing part reaches the caller.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "render/HelperThreads.h"
+
+using tarvex::HelperThreads;
+
+TEST(HelperThreads, EveryPartRunsOnceInEveryJob) {
+  for (int helpers : {0, 1, 3}) {
+    HelperThreads set(helpers);
+    for (int parts : {1, 2, 4, 17, 100}) {  // fewer and more parts than threads, one set reused
+      std::vector<std::atomic<int>> runs(static_cast<size_t>(parts));
+      set.Run(parts, [&](int i) { runs[static_cast<size_t>(i)].fetch_add(1); });
+      for (int i = 0; i < parts; ++i)
+        EXPECT_EQ(runs[static_cast<size_t>(i)].load(), 1) << helpers << " helpers, " << parts;
+    }
+    EXPECT_LE(set.Started(), helpers);
+  }
+}
+
+TEST(HelperThreads, WithoutHelpersAllRunsOnTheCaller) {
+  HelperThreads set(0);
+  const std::thread::id caller = std::this_thread::get_id();
+  int others = 0;
+  set.Run(8, [&](int) { others += std::this_thread::get_id() != caller; });
+  EXPECT_EQ(others, 0);
+  EXPECT_EQ(set.Started(), 0);
+}
+
+TEST(HelperThreads, AFailingPartReachesTheCallerAfterTheOthers) {
+  HelperThreads set(3);
+  std::atomic<int> done{0};
+  EXPECT_THROW(set.Run(16,
+                       [&](int i) {
+                         if (i == 5) throw std::runtime_error("part 5");
+                         done.fetch_add(1);
+                       }),
+               std::runtime_error);
+  EXPECT_EQ(done.load(), 15);
+  done = 0;
+  set.Run(4, [&](int) { done.fetch_add(1); });  // still usable
+  EXPECT_EQ(done.load(), 4);
+}
