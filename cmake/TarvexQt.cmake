@@ -7,6 +7,7 @@ set(CMAKE_AUTORCC ON)
 # A new source file gets a line of its own; moc finds the header beside it.
 set(TARVEX_FORMS_SOURCES
     forms/Dialogs.cpp
+    forms/PrintOptionsTab.cpp
     forms/TRadioGroup.cpp
     forms/TThumbImage.cpp
     forms/frmAbout.cpp

@@ -341,6 +341,8 @@ void TMain::BuildMenu() {
   mnuSaveWheel = item(File1, "mnuSaveWheel", QStringLiteral("Save Tarvex As..."), QKeySequence(Qt::CTRL | Qt::Key_S));
   N1 = separator(File1, "N1");
   mnuPrint = item(File1, "mnuPrint", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+  mnuPrintPreview = item(File1, "mnuPrintPreview", QStringLiteral("Print Preview..."),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
   N2 = separator(File1, "N2");
   mnuExit = item(File1, "mnuExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Z));
 

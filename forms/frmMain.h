@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "render/MonoImage.h"
+#include "render/PrintGeometry.h"
 #include "wheel/EntryRules.h"
 #include "wheel/WheelDef.h"
 
@@ -70,7 +71,8 @@ class TMain : public QMainWindow {
 
   // ---- menu ----
   QMenu *File1 = nullptr, *Help1 = nullptr;
-  QAction *mnuSaveWheel = nullptr, *N1 = nullptr, *mnuPrint = nullptr, *N2 = nullptr,
+  QAction *mnuSaveWheel = nullptr, *N1 = nullptr, *mnuPrint = nullptr,
+          *mnuPrintPreview = nullptr, *N2 = nullptr,
           *mnuExit = nullptr, *mnuHelp = nullptr, *N3 = nullptr, *mnuToolTips = nullptr,
           *N4 = nullptr, *mnuAbout = nullptr;
 
@@ -120,6 +122,7 @@ class TMain : public QMainWindow {
   void EditBoxClick(QLineEdit* sender);
   void mnuSaveWheelAsClick();
   void mnuPrintClick();
+  void mnuPrintPreviewClick();
   void mnuExitClick();
   void mnuHelpClick();
   void mnuToolTipsClick();
@@ -127,6 +130,21 @@ class TMain : public QMainWindow {
   // Copies the whole bitmap onto the painter's device into rect (device
   // pixels), without smoothing and without lossy re-encoding.
   void PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap);
+
+  // ---- the printed page (frmMainOutput.cpp) ----
+  // Scale marks, copies per sheet and mirror, as last chosen in this run.
+  tarvex::PrintOptions PrintOptions;
+  // The page on this printer: the copies and marks for its resolution and
+  // printable area, the texts measured in its font.
+  tarvex::PrintSheet LayOutSheet(QPrinter& printer, const tarvex::PrintOptions& options) const;
+  // Prints the page as one document: the print image, mirrored when asked,
+  // at every copy's place, then the marks. The error text, or an empty
+  // string when the printer took the document.
+  QString PrintSheetOn(QPrinter& printer, const tarvex::PrintSheet& sheet,
+                       const tarvex::PrintOptions& options);
+  void PaintScaleMarks(QPainter& surface, const tarvex::PrintSheet& sheet, const QString& caption);
+  // The caption line of the marks for a printer of dx dots per inch.
+  QString PrintCaption(int32_t dx) const;
   // Key preview: every key-down in the window comes here first (Ctrl+W).
   void FormKeyDown(QKeyEvent* key);
   // Key filters of the entry boxes; true when the character is dropped.

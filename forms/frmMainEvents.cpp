@@ -76,6 +76,7 @@ void TMain::ConnectEvents() {
 
   connect(mnuSaveWheel, &QAction::triggered, this, [this] { mnuSaveWheelAsClick(); });
   connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
+  connect(mnuPrintPreview, &QAction::triggered, this, [this] { mnuPrintPreviewClick(); });
   connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
   connect(mnuHelp, &QAction::triggered, this, [this] { mnuHelpClick(); });
   connect(mnuToolTips, &QAction::triggered, this, [this] { mnuToolTipsClick(); });

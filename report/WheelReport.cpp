@@ -118,6 +118,19 @@ std::string PositionList(const std::vector<int64_t>& p, size_t most = 12) {
   return s;
 }
 
+// What a coded track is for.
+std::string RoleOf(int32_t type, int i) {
+  static const char* const kIndexRoles[] = {"code", "index"};
+  static const char* const kQuadRoles[] = {"I", "Q", "index"};
+  switch (type) {
+    case wtUnencoded: return "pulse";
+    case wtIndex: return i <= 2 ? kIndexRoles[i - 1] : "";
+    case wtQuad: return i <= 2 ? kQuadRoles[i - 1] : "";
+    case wtQuadIndex: return i <= 3 ? kQuadRoles[i - 1] : "";
+    default: return "bit " + Num(i - 1);
+  }
+}
+
 }  // namespace
 
 const char* CodeKindName(CodeKind k) {
@@ -129,6 +142,10 @@ const char* CodeKindName(CodeKind k) {
     case CodeKind::Custom: return "custom";
   }
   return "none";
+}
+
+bool IsImageWarning(const ReportWarning& w) {
+  return w.Kind == "narrow-cells" || w.Kind == "ink-share";
 }
 
 namespace {
@@ -394,7 +411,9 @@ void CustomCodeWarnings(WheelReport& r) {
 
 WheelReport Build(const WheelDef& def, bool withDrawn) {
   WheelReport r;
-  const int32_t side = static_cast<int32_t>(std::clamp<int64_t>(ImageSide(def.PixPerIn, def.OuterDia), 0, kMaxImageSide));
+  // No image beyond the size limit (a vector file needs none): no pixel figures.
+  const int64_t fullSide = ImageSide(def.PixPerIn, def.OuterDia);
+  const int32_t side = fullSide > kMaxImageSide || fullSide < 0 ? 0 : static_cast<int32_t>(fullSide);
   const WheelGeometry g = MakeWheelGeometry(def, side);
   r.WheelType = def.WheelType;
   r.NumTracks = g.NumTracks;
@@ -437,20 +456,11 @@ WheelReport Build(const WheelDef& def, bool withDrawn) {
       tr.EdgesPerTurn = s.changes;
       tr.InkDesigned = 100.0 * s.filledDeg / 360.0;
     }
-    switch (def.WheelType) {
-      case wtIndex: tr.Role = i == 1 ? "code" : i == 2 ? "index" : ""; break;
-      case wtQuad: tr.Role = i == 1 ? "I" : i == 2 ? "Q" : ""; break;
-      case wtQuadIndex: tr.Role = i == 1 ? "I" : i == 2 ? "Q" : i == 3 ? "index" : ""; break;
-      default: tr.Role = tr.Blank ? "" : "bit " + Num(i - 1); break;
-    }
-    if (tr.Blank) tr.Role.clear();
+    tr.Role = tr.Blank ? std::string() : RoleOf(def.WheelType, i);
     r.Tracks.push_back(tr);
   }
 
   Counts(r, def, g);
-  if (def.WheelType == wtUnencoded)
-    for (TrackReport& tr : r.Tracks)
-      if (!tr.Blank) tr.Role = "pulse";
   NarrowParts(r, g);
   SeamWarnings(r, def, g);
   CustomCodeWarnings(r);

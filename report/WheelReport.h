@@ -136,4 +136,8 @@ struct WheelReport {
 
 [[nodiscard]] const char* CodeKindName(CodeKind k);
 
+// A warning about the full-size image's pixels ("narrow-cells", "ink-share"),
+// which a vector file at true size does not share.
+[[nodiscard]] bool IsImageWarning(const ReportWarning& w);
+
 }  // namespace tarvex

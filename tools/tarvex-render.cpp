@@ -1,9 +1,9 @@
 // tarvex-render: the headless renderer. Takes the entries as texts, exactly
 // as they are typed into the window, arranges the track rows as the window
 // does, validates them with the window's rules and writes the wheel as a
-// one-bit BMP file, or to standard output for "-o -"; with --report also its
-// wheel report. The report's warnings go to stderr in every run that gets
-// past validation.
+// one-bit BMP file (or to standard output for "-o -"), or a vector file (SVG,
+// PDF, DXF, Gerber) at true size; with --report also its wheel report. The
+// report's warnings go to stderr in every run that gets past validation.
 //
 // Exit status: 0 written; 1 usage error; 2 invalid entries (the window's
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
@@ -24,6 +24,8 @@
 #include "report/ReportFormats.h"
 #include "report/WheelReport.h"
 #include "tools/RenderOptions.h"
+#include "vector/VectorFiles.h"
+#include "vector/WheelShapes.h"
 #include "wheel/EntryRules.h"
 #include "wheel/NumParse.h"
 #include "wheel/WheelDef.h"
@@ -84,9 +86,14 @@ int WriteImage(const MonoImage& image, const std::string& path) {
 }
 
 // The warnings on stderr, then the report to its file or stdout.
-int WriteReport(const WheelDef& def, const RenderOptions& o) {
+// A vector file has no pixels: the image's warnings (narrow cells, ink
+// shares) stay in the report file then.
+int WriteReport(const WheelDef& def, const RenderOptions& o, bool imageWarnings) {
   const WheelReport report = MakeWheelReport(def);
-  const std::string warnings = ReportWarningsText(report);
+  WheelReport shown;
+  for (const ReportWarning& w : report.Warnings)
+    if (imageWarnings || !IsImageWarning(w)) shown.Warnings.push_back(w);
+  const std::string warnings = ReportWarningsText(shown);
   if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
   if (!o.haveReport) return 0;
   ReportFormat format = ReportFormat::Text;
@@ -113,6 +120,43 @@ int AllocationFailed(int64_t side) {
   return kExitOutput;
 }
 
+// The vector file. The entries pass the window's rules except the image-side
+// limit, which no vector file needs.
+int WriteVector(const WheelDef& def, const OutputChoice& out, const std::string& path) {
+  const WheelShapes shapes = MakeWheelShapes(def, out.shape);
+  if (!shapes.Closed.empty()) {
+    if (shapes.Runs.empty()) {
+      std::fprintf(stderr,
+                   "tarvex-render: the bias of %g mm closes every run of filled cells; nothing "
+                   "was written\n",
+                   out.shape.BiasMm);
+      return kExitInvalid;
+    }
+    for (const ClosedRun& c : shapes.Closed) {
+      if (c.FirstCell == c.LastCell)
+        std::fprintf(stderr, "tarvex-render: track %d: the bias closes cell %lld; it is left out\n",
+                     c.Track, static_cast<long long>(c.FirstCell));
+      else
+        std::fprintf(stderr,
+                     "tarvex-render: track %d: the bias closes cells %lld to %lld; they are left "
+                     "out\n",
+                     c.Track, static_cast<long long>(c.FirstCell),
+                     static_cast<long long>(c.LastCell));
+    }
+  }
+  std::string contents, reason;
+  if (!MakeVectorFile(shapes, out.format, out.paper, contents, &reason)) {
+    std::fprintf(stderr, "tarvex-render: no %s file: %s\n", VectorFormatName(out.format),
+                 reason.c_str());
+    return kExitInvalid;
+  }
+  if (!WriteOutputFile(path, contents, &reason)) {
+    std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+    return kExitOutput;
+  }
+  return 0;
+}
+
 int Render(int argc, char** argv) {
   RenderOptions o;
   std::string error;
@@ -126,6 +170,8 @@ int Render(int argc, char** argv) {
       break;
   }
   EntryInput in;
+  OutputChoice out;
+  if (!ResolveOutput(o, out, error)) return Usage(error);
   if (o.haveDesign) {
     EntryInput design;
     if (!ReadDesignFile(o.design, design, error)) {
@@ -148,9 +194,10 @@ int Render(int argc, char** argv) {
 
   WheelDef def;
   EntryReport report;
-  if (!ValidateEntries(in, def, report)) return ReportInvalid(report);
-  if (const int status = WriteReport(def, o); status != 0) return status;
+  if (!ValidateEntries(in, def, report, !out.vector)) return ReportInvalid(report);
+  if (const int status = WriteReport(def, o, !out.vector); status != 0) return status;
   if (!o.haveOutput) return 0;
+  if (out.vector) return WriteVector(def, out, o.output);
 
   if (o.preview) {
     MonoImage thumb;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/CoreTest.h"
 #include "render/Canvas.h"
 #include "render/CanvasReference.h"
 #include "render/MonoImage.h"
@@ -17,17 +18,9 @@ using tarvex::MonoImage;
 using tarvex::TCanvas;
 namespace ref = tarvex::reference;
 
-namespace {
+using tarvex::test::Picture;
 
-// Rows as text, '#' black and '.' white.
-std::string Picture(const MonoImage& img) {
-  std::string s;
-  for (int y = 0; y < img.Height(); ++y) {
-    for (int x = 0; x < img.Width(); ++x) s += img.Pixel(x, y) == Color::Black ? '#' : '.';
-    s += '\n';
-  }
-  return s;
-}
+namespace {
 
 bool SameBits(const MonoImage& a, const MonoImage& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;

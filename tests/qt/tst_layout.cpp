@@ -257,6 +257,8 @@ class TestLayout : public QObject {
     const Item file[] = {{w_->mnuSaveWheel, "Save Tarvex As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
                          {w_->N1, "", {}},
                          {w_->mnuPrint, "Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                         {w_->mnuPrintPreview, "Print Preview...",
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
                          {w_->N2, "", {}},
                          {w_->mnuExit, "Exit", QKeySequence(Qt::CTRL | Qt::Key_Z)}};
     const Item help[] = {{w_->mnuHelp, "Help", QKeySequence(Qt::Key_F1)},
@@ -267,7 +269,7 @@ class TestLayout : public QObject {
     QCOMPARE(w_->menuBar()->actions().size(), 2);
     QCOMPARE(w_->File1->title(), QStringLiteral("File"));
     QCOMPARE(w_->Help1->title(), QStringLiteral("Help"));
-    auto check = [](QMenu* menu, const Item* items, int n) {
+    auto check = [](QMenu* menu, const Item* items, qsizetype n) {
       const QList<QAction*> actions = menu->actions();
       QCOMPARE(actions.size(), n);
       for (int i = 0; i < n; ++i) {
@@ -277,8 +279,8 @@ class TestLayout : public QObject {
         QCOMPARE(actions[i]->shortcut(), items[i].shortcut);
       }
     };
-    check(w_->File1, file, 5);
-    check(w_->Help1, help, 5);
+    check(w_->File1, file, std::size(file));
+    check(w_->Help1, help, std::size(help));
     QVERIFY(w_->mnuToolTips->isCheckable());
     QVERIFY(w_->mnuToolTips->isChecked());
   }

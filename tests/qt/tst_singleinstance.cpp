@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -88,8 +89,14 @@ class TestSingleInstance : public QObject {
   void simultaneousStarts() {
     std::vector<QProcess*> started;
     for (int i = 0; i < 6; ++i) started.push_back(Start());
+    // Settled when all but one have ended and the one left listens.
+    const auto ended = [&started] {
+      return std::count_if(started.begin(), started.end(),
+                           [](QProcess* p) { return p->state() == QProcess::NotRunning; });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ended(), 5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Listening(), 10000);
     int gaveWay = 0;
-    QTest::qWait(4000);  // time for every start to settle
     int running = 0;
     for (QProcess* p : started) {
       running += p->state() == QProcess::Running;
@@ -174,9 +181,9 @@ class TestSingleInstance : public QObject {
     QVERIFY(client.waitForConnected(2000));
     client.write(message);
     client.flush();
-    QTest::qWait(300);
-    client.disconnectFromServer();
-    QTest::qWait(100);
+    // The instance ends every connection itself: at once after the request
+    // or anything else, after its read timeout for a request cut short.
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 10000);
     QCOMPARE(activated.count(), activations);
   }
 };
