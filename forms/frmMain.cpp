@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "forms/Dialogs.h"
+#include "forms/Fonts.h"
 #include "forms/TRadioGroup.h"
 #include "forms/TThumbImage.h"
 #include "wheel/EntryRules.h"
@@ -39,42 +40,6 @@ constexpr int kClientWidth = 794;
 constexpr int kDesignClientHeight = 463;
 
 const QColor kMaroon(0x80, 0x00, 0x00);
-
-// ---------------------------------------------------------------------------
-// Fonts. Debian's stand-in for "Tahoma" is wider and runs the labels into the
-// boxes; the Tahoma-compatible font of fonts-wine lives outside fontconfig's
-// folders, so the program loads it itself.
-constexpr const char* kTahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
-
-bool LoadTahoma() {
-  static const bool loaded = [] {
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return true;
-    if (QFile::exists(QString::fromLatin1(kTahomaFile)))
-      QFontDatabase::addApplicationFont(QString::fromLatin1(kTahomaFile));
-    return QFontDatabase::hasFamily(QStringLiteral("Tahoma"));
-  }();
-  return loaded;
-}
-
-// "Tahoma" at a pixel height (8 pt is 11 pixels, 10 pt is 13 at 96 dpi), with
-// narrow fall-backs when the font is missing.
-QFont TahomaFont(int pixels) {
-  QFont font(QStringLiteral("Tahoma"));
-  if (!LoadTahoma())
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial")});
-  font.setPixelSize(pixels);
-  return font;
-}
-
-QFont CourierFont(int pixels) {
-  QFont font(QStringLiteral("Courier New"));
-  font.setStyleHint(QFont::Monospace);
-  font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                    QStringLiteral("DejaVu Sans Mono")});
-  font.setPixelSize(pixels);
-  return font;
-}
 
 // The text colour of an enabled control; a disabled one keeps the greyed
 // text of the style.

@@ -8,6 +8,7 @@ build_pkgs=(
   cmake make g++ pkg-config libgtest-dev
   nlohmann-json3-dev                # the JSON of the design files
   qt6-base-dev                      # Widgets, PrintSupport, Network, Test, moc
+  libfontconfig-dev                 # finding the Tahoma-compatible font by its family
   fonts-wine                        # a free Tahoma-compatible font for the layout
   fp-utils                          # chmcmd, the help compiler
   python3-pil imagemagick           # real BMP readers for the tests

@@ -12,8 +12,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFileInfo>
+#include <QFontInfo>
 
 #include "TarvexTest.h"
+#include "forms/Fonts.h"
 #include "forms/TRadioGroup.h"
 #include "forms/TThumbImage.h"
 
@@ -40,6 +43,18 @@ class TestLayout : public QObject {
     QVERIFY(!w_->windowIcon().isNull());
     QCOMPARE(w_->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(w_->font().pixelSize(), 11);
+  }
+
+  // The Tahoma-compatible font of fonts-wine lies outside fontconfig's own
+  // folders; it is found by its family, and the window is drawn with it
+  // (not with a stand-in that only answers to the name).
+  void tahomaFoundByItsFamily() {
+    const QString file = FindTahomaFile();
+    if (file.isEmpty()) QSKIP("no Tahoma-compatible font on this machine (fonts-wine)");
+    QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+    QVERIFY(LoadTahoma());
+    QCOMPARE(QFontInfo(w_->font()).family(), QStringLiteral("Tahoma"));
+    QCOMPARE(QFontInfo(w_->edODBox->font()).family(), QStringLiteral("Tahoma"));
   }
 
   void designedControls_data() {
