@@ -34,6 +34,7 @@ fuzz:
 bench: build
 	@scripts/install-deps.sh bench
 	bench/run.sh
+	bench/vector.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz
