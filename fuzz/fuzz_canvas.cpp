@@ -37,8 +37,8 @@ Color AnyColor(FuzzedDataProvider& fdp) { return fdp.ConsumeBool() ? Color::Blac
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider fdp(data, size);
   const int w = fdp.ConsumeIntegralInRange(0, 64), h = fdp.ConsumeIntegralInRange(0, 48);
-  const TCanvas::Batching batching = fdp.ConsumeBool() ? TCanvas::Batching::Always
-                                                       : TCanvas::Batching::Never;
+  const Canvas::Batching batching = fdp.ConsumeBool() ? Canvas::Batching::Always
+                                                       : Canvas::Batching::Never;
   MonoImage fast, slow;
   if (!fast.Resize(w, h) || !slow.Resize(w, h)) return 0;
   const Color paper = AnyColor(fdp);
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   slow.Fill(paper);
   int step = 0;
   {
-    TCanvas cv(fast, batching);
+    Canvas cv(fast, batching);
     auto compare = [&] {
       cv.Flush();
       int x = 0, y = 0;
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           reference::FloodFill(slow, a, b, penColor, brush);
           break;
         case 5: {
-          std::vector<TCanvas::Point> seeds;
+          std::vector<Canvas::Point> seeds;
           const int count = fdp.ConsumeIntegralInRange(0, 8);
           for (int k = 0; k < count; ++k) seeds.push_back({Coord(fdp, w), Coord(fdp, h)});
           cv.FloodFillAll(seeds, penColor);
