@@ -1,6 +1,7 @@
 // tarvex-render's command line: any arguments parse without crashing into
 // one of the three outcomes, and options that parse are turned into the
-// window's entries and validated as the program does.
+// window's entries (over a design's, with --design) and validated as the
+// program does.
 //
 // Input: the arguments, separated by NUL bytes.
 #include <string>
@@ -40,12 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case ParseStatus::Go: break;
     default: FUZZ_CHECK(false, "status %d", static_cast<int>(st));
   }
-  FUZZ_CHECK(o.haveOutput && !o.output.empty(), "go without an output file");
+  // Something to write: the image, a design or a report, each with a name.
+  FUZZ_CHECK(o.haveOutput || o.haveSaveDesign || o.haveReport, "go with nothing to write");
+  FUZZ_CHECK(!o.haveOutput || !o.output.empty(), "go with an empty output name");
+  FUZZ_CHECK(!o.haveSaveDesign || !o.saveDesign.empty(), "go with an empty design name");
+  FUZZ_CHECK(!o.haveReport || !o.report.empty(), "go with an empty report name");
   for (int32_t row : o.noCode) FUZZ_CHECK(row >= 1 && row <= kMaxTracks, "--no-code %d", row);
+  if (o.haveOutput) {
+    OutputChoice choice;
+    error.clear();
+    if (!ResolveOutput(o, choice, error)) FUZZ_CHECK(!error.empty(), "output refused without a message");
+  }
 
-  EntryInput in;
+  // With --design the entries start from a design; no file is read here,
+  // the design holds the entries of the defaults.
+  EntryInput in, design;
   error.clear();
-  if (!MakeEntryInput(o, in, error)) {
+  FUZZ_CHECK(MakeEntryInput(RenderOptions{}, design, error), "the defaults: %s", error.c_str());
+  const bool made = o.haveDesign ? MakeEntryInput(o, design, in, error) : MakeEntryInput(o, in, error);
+  if (!made) {
     FUZZ_CHECK(!error.empty(), "refused entries without a message");
     return 0;
   }
