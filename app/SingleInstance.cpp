@@ -38,22 +38,22 @@ long PeerUid(qintptr descriptor) {
 
 }  // namespace
 
-TSingleInstance::TSingleInstance(const QString& name, QObject* parent) : QObject(parent) {
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
   const QString base = QStringLiteral("%1/%2-%3").arg(RuntimeFolder(), name).arg(static_cast<qulonglong>(getuid()));
   lockPath_ = base + QStringLiteral(".lock");
   serverPath_ = base + QStringLiteral(".socket");
 }
 
-TSingleInstance::~TSingleInstance() {
+SingleInstance::~SingleInstance() {
   if (server_) server_->close();
 }
 
-const QByteArray& TSingleInstance::ActivationRequest() {
+const QByteArray& SingleInstance::ActivationRequest() {
   static const QByteArray request("activate\n");
   return request;
 }
 
-bool TSingleInstance::Claim() {
+bool SingleInstance::Claim() {
   lock_ = std::make_unique<QLockFile>(lockPath_);
   // Only a lock whose owner has died is stale, however old it is.
   lock_->setStaleLockTime(0);
@@ -66,11 +66,11 @@ bool TSingleInstance::Claim() {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(serverPath_);  // a socket left by a crash
   if (server_->listen(serverPath_))
-    connect(server_, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
   return true;
 }
 
-void TSingleInstance::Accept() {
+void SingleInstance::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (PeerUid(socket->socketDescriptor()) != static_cast<long>(getuid())) {
@@ -85,7 +85,7 @@ void TSingleInstance::Accept() {
 }
 
 // Reads no more than the request's length; anything else ends the connection.
-void TSingleInstance::Read(QLocalSocket* socket) {
+void SingleInstance::Read(QLocalSocket* socket) {
   const QByteArray& request = ActivationRequest();
   const QByteArray got = socket->peek(request.size() + 1);
   if (!request.startsWith(got.left(request.size())) || got.size() > request.size()) {
@@ -98,7 +98,7 @@ void TSingleInstance::Read(QLocalSocket* socket) {
   emit Activate();
 }
 
-bool TSingleInstance::RequestActivation(int timeoutMs) {
+bool SingleInstance::RequestActivation(int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired()) {
     QLocalSocket socket;
