@@ -43,6 +43,7 @@ tarvex_warnings(Tarvex)
 set(TARVEX_QT_TESTS
     tst_about
     tst_cups
+    tst_dialogs
     tst_events
     tst_flags
     tst_layout

@@ -296,11 +296,24 @@ void TMain::mnuHelpClick() {
     return OpenUrl ? OpenUrl(url) : DefaultOpenUrl(url);
   };
   // The compiled help first; where the desktop cannot show it, the same
-  // help as a web page. A missing file or viewer shows nothing of ours.
+  // help as a web page.
   const QString chm = FindHelpFile(QStringLiteral("TarvexHelp.chm"));
   if (!chm.isEmpty() && open(chm)) return;
   const QString html = FindHelpFile(QStringLiteral("TarvexHelp.html"));
-  if (!html.isEmpty()) open(html);
+  if (!html.isEmpty() && open(html)) return;
+  // Where neither opened, F1 would otherwise do nothing at all: say why,
+  // and where the help is, so that the user can open it some other way.
+  if (chm.isEmpty() && html.isEmpty()) {
+    const QString folder =
+        HelpFolder.isEmpty() ? QCoreApplication::applicationDirPath() : HelpFolder;
+    Dialogs->ShowMessage(this, QStringLiteral("The help file \"TarvexHelp.chm\" is missing: it "
+                                              "belongs in \"%1\".")
+                                   .arg(QDir::toNativeSeparators(folder)));
+    return;
+  }
+  Dialogs->ShowMessage(this, QStringLiteral("No program on this desktop shows the help.  The "
+                                            "help file is \"%1\".")
+                                 .arg(QDir::toNativeSeparators(html.isEmpty() ? chm : html)));
 }
 
 void TMain::mnuAboutClick() {
@@ -308,6 +321,6 @@ void TMain::mnuAboutClick() {
   QString html = FindHelpFile(QStringLiteral("TarvexHelp.html"));
   if (html.isEmpty())
     html = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TarvexHelp.html"));
-  TAbout about(this, QUrl::fromLocalFile(html).toString(), OpenUrl);
+  TAbout about(this, QUrl::fromLocalFile(html).toString(), OpenUrl, Dialogs);
   about.exec();
 }
