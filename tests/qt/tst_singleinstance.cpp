@@ -237,7 +237,7 @@ class TestSingleInstance : public QObject {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
     qputenv("TMPDIR", QFile::encodeName(shared.path()));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     const bool claimed = instance.Claim();
     qputenv("XDG_RUNTIME_DIR", saved[0]);
     qputenv("TMPDIR", saved[1]);
