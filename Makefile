@@ -30,6 +30,7 @@ asan tsan: deps
 bench: build
 	@scripts/install-deps.sh bench
 	bench/run.sh
+	bench/vector.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan
