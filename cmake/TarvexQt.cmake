@@ -29,7 +29,7 @@ add_library(tarvex_ui STATIC
 tarvex_warnings(tarvex_ui)
 target_include_directories(tarvex_ui PUBLIC ${CMAKE_SOURCE_DIR})
 find_package(Fontconfig REQUIRED)  # finds the Tahoma-compatible font
-target_link_libraries(tarvex_ui PUBLIC tarvex_core Qt6::Widgets Qt6::PrintSupport Qt6::Network)
+target_link_libraries(tarvex_ui PUBLIC tarvex_core tarvex_vector Qt6::Widgets Qt6::PrintSupport Qt6::Network)
 target_link_libraries(tarvex_ui PRIVATE Fontconfig::Fontconfig)
 target_compile_definitions(tarvex_ui PUBLIC
   TARVEX_VERSION="${PROJECT_VERSION}")
@@ -45,6 +45,7 @@ set(TARVEX_QT_TESTS
     tst_cups
     tst_dialogs
     tst_events
+    tst_export
     tst_flags
     tst_layout
     tst_preview

@@ -304,6 +304,7 @@ void TMain::BuildMenu() {
 
   File1 = menu("File1", QStringLiteral("File"));
   mnuSaveWheel = item(File1, "mnuSaveWheel", QStringLiteral("Save Tarvex As..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+  mnuExport = item(File1, "mnuExport", QStringLiteral("Export..."), QKeySequence(Qt::CTRL | Qt::Key_E));
   N1 = separator(File1, "N1");
   mnuPrint = item(File1, "mnuPrint", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
   mnuPrintPreview = item(File1, "mnuPrintPreview", QStringLiteral("Print Preview..."),
@@ -328,6 +329,18 @@ void TMain::BuildDialogs() {
   dlgBmpSave->setDefaultSuffix(QStringLiteral("bmp"));
   // The save command asks before it overwrites.
   dlgBmpSave->setOption(QFileDialog::DontConfirmOverwrite);
+  // The vector files: the filter chosen gives a name typed without an
+  // extension its extension.
+  dlgExport = new QFileDialog(this);
+  dlgExport->setObjectName(QStringLiteral("dlgExport"));
+  dlgExport->setAcceptMode(QFileDialog::AcceptSave);
+  dlgExport->setNameFilters(ExportFilters());
+  dlgExport->setDefaultSuffix(QStringLiteral("svg"));
+  dlgExport->setOption(QFileDialog::DontConfirmOverwrite);
+  connect(dlgExport, &QFileDialog::filterSelected, dlgExport, [this](const QString& filter) {
+    const int i = static_cast<int>(ExportFilters().indexOf(filter));
+    if (i >= 0) dlgExport->setDefaultSuffix(ExportSuffix(i));
+  });
   dlgPrinterSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 

@@ -71,13 +71,14 @@ class TMain : public QMainWindow {
 
   // ---- menu ----
   QMenu *File1 = nullptr, *Help1 = nullptr;
-  QAction *mnuSaveWheel = nullptr, *N1 = nullptr, *mnuPrint = nullptr,
+  QAction *mnuSaveWheel = nullptr, *mnuExport = nullptr, *N1 = nullptr, *mnuPrint = nullptr,
           *mnuPrintPreview = nullptr, *N2 = nullptr,
           *mnuExit = nullptr, *mnuHelp = nullptr, *N3 = nullptr, *mnuToolTips = nullptr,
           *N4 = nullptr, *mnuAbout = nullptr;
 
   // ---- dialogs owned by the window ----
   QFileDialog* dlgBmpSave = nullptr;
+  QFileDialog* dlgExport = nullptr;  // the vector files: SVG, PDF, DXF, Gerber
   std::unique_ptr<QPrinter> dlgPrinterSetup;  // the current printer and its settings
 
   // ---- run-time track rows, indexed 1..8 (index 0 unused) ----
@@ -121,6 +122,7 @@ class TMain : public QMainWindow {
   void cbxNegImageClick();
   void EditBoxClick(QLineEdit* sender);
   void mnuSaveWheelAsClick();
+  void mnuExportClick();
   void mnuPrintClick();
   void mnuPrintPreviewClick();
   void mnuExitClick();
@@ -157,6 +159,10 @@ class TMain : public QMainWindow {
   // Where "Tarvex.dat" lives when no folder is given: the executable's folder
   // when it is writable, otherwise the user's configuration folder (created).
   static QString DefaultSettingsFolder();
+  // The export dialog's filters, one a vector format in the order of
+  // tarvex::VectorFormat, and the extension of filter i without its dot.
+  static QStringList ExportFilters();
+  static QString ExportSuffix(int filter);
   // How long a tool tip stays up, in milliseconds.
   static constexpr int kHintHidePause = 9000;
 

@@ -75,6 +75,7 @@ void TMain::ConnectEvents() {
   for (QLineEdit* box : {edNumTracksBox, edODBox, edIDBox, edPixInBox}) box->installEventFilter(this);
 
   connect(mnuSaveWheel, &QAction::triggered, this, [this] { mnuSaveWheelAsClick(); });
+  connect(mnuExport, &QAction::triggered, this, [this] { mnuExportClick(); });
   connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
   connect(mnuPrintPreview, &QAction::triggered, this, [this] { mnuPrintPreviewClick(); });
   connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });

@@ -28,6 +28,8 @@
 #include "render/BmpWriter.h"
 #include "render/PrintGeometry.h"
 #include "render/Reduce.h"
+#include "vector/VectorFiles.h"
+#include "vector/WheelShapes.h"
 
 #ifndef TARVEX_HELP_INSTALL_RELDIR
 #define TARVEX_HELP_INSTALL_RELDIR "../share/doc/Tarvex"
@@ -123,6 +125,62 @@ void TMain::mnuSaveWheelAsClick() {
                                    .arg(QDir::toNativeSeparators(path), FromSystem(reason)));
       break;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Export: the wheel as a vector file at true size
+
+namespace {
+constexpr tarvex::VectorFormat kExportOrder[] = {tarvex::VectorFormat::Svg,
+                                                 tarvex::VectorFormat::Pdf,
+                                                 tarvex::VectorFormat::Dxf,
+                                                 tarvex::VectorFormat::Gerber};
+}  // namespace
+
+QStringList TMain::ExportFilters() {
+  return {QStringLiteral("SVG Files (*.svg)"), QStringLiteral("PDF Files (*.pdf)"),
+          QStringLiteral("DXF Files (*.dxf)"), QStringLiteral("Gerber Files (*.gbr)")};
+}
+
+QString TMain::ExportSuffix(int filter) {
+  if (filter < 0 || filter >= static_cast<int>(std::size(kExportOrder))) filter = 0;
+  return QString::fromLatin1(tarvex::VectorFormatExtension(kExportOrder[filter]) + 1);
+}
+
+void TMain::mnuExportClick() {
+  // The entries are checked, and the preview drawn, as for saving; the file
+  // itself needs no full-size image.
+  if (!DrawPreview()) return;
+
+  QString path = Dialogs->RunSaveDialog(*dlgExport);
+  if (path.isEmpty()) return;
+  // The name's own extension picks the format; a name without one of the
+  // four gets the chosen filter's.
+  tarvex::VectorFormat format;
+  if (!tarvex::VectorFormatFromPath(QFile::encodeName(path).toStdString(), format)) {
+    int filter = static_cast<int>(ExportFilters().indexOf(dlgExport->selectedNameFilter()));
+    if (filter < 0) filter = 0;
+    format = kExportOrder[filter];
+    path += QLatin1Char('.') + ExportSuffix(filter);
+  }
+
+  const QFileInfo target(path);
+  if (target.exists() && !target.isDir() &&
+      !Dialogs->Confirm(this, target.fileName() +
+                                  QStringLiteral(" already exists.  Do you wish to overwrite it?")))
+    return;
+
+  std::string reason;
+  bool written = false;
+  {
+    WaitCursor wait;
+    const tarvex::WheelShapes shapes = tarvex::MakeWheelShapes(WheelDef, {});
+    written = tarvex::WriteVectorFile(QFile::encodeName(path).toStdString(), shapes, format,
+                                      tarvex::PaperSize::Fit, &reason);
+  }
+  if (!written)
+    Dialogs->ShowError(this, QStringLiteral("Cannot export \"%1\".\n%2")
+                                 .arg(QDir::toNativeSeparators(path), FromSystem(reason)));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "report/ReportFormats.h"
 #include "wheel/DesignCodec.h"
 #include "wheel/NumParse.h"
 #include "wheel/TrackRows.h"
@@ -18,6 +19,7 @@ const char* const kRenderHelp =
     "\n"
     "tarvex-render [options] -o FILE\n"
     "tarvex-render [options] --save-design DESIGN [-o FILE]\n"
+    "tarvex-render [options] [-o FILE] --report FILE\n"
     "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n"
     "  -n, --tracks TEXT    the track count (default 1)\n"
     "      --od TEXT        outer diameter in inches (default 2.0)\n"
@@ -46,6 +48,10 @@ const char* const kRenderHelp =
     "                       each of its two radial edges (negative narrows; default 0)\n"
     "      --paper PAPER    PDF only: fit (a page of OD x OD, the default), a4 or\n"
     "                       letter (the wheel centred on the sheet)\n"
+    "      --report FILE    write the wheel report: radii, cell sizes, ink shares,\n"
+    "                       counts per turn, direction, warnings and decode table;\n"
+    "                       the form from the extension: .txt text, .csv, .json,\n"
+    "                       .h a C header for firmware; - prints the text to stdout\n"
     "  -h, --help\n"
     "\n"
     "Long options also take their value as --option=VALUE. Decimal numbers use the\n"
@@ -68,13 +74,17 @@ const char* const kRenderHelp =
     "with exact arcs and the cells at their true angular width; they need no image,\n"
     "so no image-size limit applies to them. A run of cells that a negative --bias\n"
     "closes is left out and reported; a bias that closes every run is refused.\n"
+    "Warnings of the wheel report (cells too narrow for the resolution, an ink\n"
+    "share far off its design, the seam of an odd count, repeated codes and\n"
+    "multi-bit steps of a custom code) print on stderr in every run that gets\n"
+    "past validation, with or without --report; they never change the exit status.\n"
     "\n"
     "The full-size image is PPI x OD pixels square, drawn with a 3-pixel pen. The\n"
     "thumbnail is drawn at 1152 x 1152 with a 3-pixel pen (18 for a negative) and\n"
     "reduced so that black wins.\n"
     "\n"
     "Exit status:\n"
-    "  0  the file was written\n"
+    "  0  the files were written\n"
     "  1  usage error\n"
     "  2  invalid entries: the entry and its report, or the message, on stderr,\n"
     "     e.g. \"outer diameter:  > 0.1\" or \"Missing or invalid track data\";\n"
@@ -237,6 +247,9 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     } else if (isFlag("-o", "--output")) {
       target = &o.output;
       o.haveOutput = true;
+    } else if (isFlag(nullptr, "--report")) {
+      target = &o.report;
+      o.haveReport = true;
     } else if (isFlag(nullptr, "--format")) {
       target = &o.format;
     } else if (isFlag(nullptr, "--line")) {
@@ -276,11 +289,18 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         target == &o.format || target == &o.line || target == &o.bias || target == &o.paper;
     if (vectorOption && target->empty()) return Usage("option '" + arg + "' needs a value");
   }
+  if (o.haveReport && o.report.empty()) return Usage("no report file given (--report FILE)");
   if (o.haveDesign && o.design.empty()) return Usage("no design file given (--design FILE)");
   if (o.haveSaveDesign && o.saveDesign.empty())
     return Usage("no design file given (--save-design FILE)");
-  // A design alone may be all that is asked for.
-  if (o.haveOutput ? o.output.empty() : !o.haveSaveDesign) return Usage("no output file given (-o FILE)");
+  // A design or a report alone may be all that is asked for.
+  if (o.haveOutput ? o.output.empty() : !(o.haveSaveDesign || o.haveReport))
+    return Usage("no output file given (-o FILE)");
+  ReportFormat format;
+  if (o.haveReport && !ReportFormatForPath(o.report, format))
+    return Usage("the report file '" + o.report + "' must end in .txt, .csv, .json or .h (or be -)");
+  if (o.haveReport && o.haveOutput && o.report == "-" && o.output == "-")
+    return Usage("the image and the report cannot both go to standard output");
   return ParseStatus::Go;
 }
 

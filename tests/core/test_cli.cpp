@@ -163,7 +163,10 @@ TEST(TarvexRender, WritesTheImage) {
     args.insert(args.end(), {"-o", out});
     const RunResult r = RunRender(args, dir);
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
-    EXPECT_EQ(r.err, "") << c.name;
+    // Only the wheel report's warnings (odd counts, cells too small for the
+    // resolution), which leave the exit status alone.
+    if (std::string(c.name) == "Defaults") EXPECT_EQ(r.err, "");
+    else EXPECT_TRUE(r.err.empty() || r.err.rfind("warning: ", 0) == 0) << c.name << ": " << r.err;
     const std::string bmp = ReadAll(out);
     const uint64_t stride = (uint64_t{c.side} + 31) / 32 * 4;
     ASSERT_EQ(bmp.size(), 62 + stride * c.side) << c.name;

@@ -44,6 +44,7 @@ class TTestDialogs final : public TDialogs {
   }
   QString RunSaveDialog(QFileDialog& dialog) override {
     SaveDialogs << &dialog;
+    if (!SaveFilter.isEmpty()) dialog.selectNameFilter(SaveFilter);
     CursorAtBox << WaitCursorShown();
     return SavePath;
   }
@@ -64,6 +65,7 @@ class TTestDialogs final : public TDialogs {
 
   // Answers.
   QString SavePath;                             // empty: Cancel
+  QString SaveFilter;                           // the filter picked; empty: the dialog's own
   QList<bool> Answers;                          // Yes/No in turn; Yes when empty
   std::function<bool(QPrinter&)> PrinterSetup;  // null: Cancel
   std::optional<tarvex::PrintOptions> PrintOptions;  // chosen on the options tab; unset: kept
