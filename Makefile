@@ -48,6 +48,7 @@ bench: deps
 	@$(CONFIGURE)
 	@$(BUILDCMD) $(QUIET)
 	bench/run.sh
+	bench/vector.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

@@ -1,8 +1,9 @@
 #include "vector/WheelShapes.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
+#include "vector/ShapePath.h"
 #include "wheel/WheelGeometry.h"
 
 namespace tarvex {
@@ -14,10 +15,12 @@ constexpr double kSameRadius = 1e-6;
 
 double RadToDeg(double r) { return r * 180.0 / kPi; }
 
-std::string Number(double v) {
+// The shortest text that reads back as the same value.
+template <class T>
+std::string Number(T v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
 
 std::string MakeTitle(const WheelDef& def, const WheelShapes& s) {
@@ -33,7 +36,11 @@ std::string MakeTitle(const WheelDef& def, const WheelShapes& s) {
   for (int i = 1; i <= def.NumTracks && i <= kMaxTracks; ++i)
     t += (i == 1 ? " " : ", ") + (def.BlankTrack[i] ? std::string("No Code")
                                                     : std::to_string(def.TrackCells[i]));
-  t += "; line " + Number(s.LineMm) + " mm; bias " + Number(s.BiasMm) + " mm";
+  t += "; line ";
+  AppendNumber(t, s.LineMm);
+  t += " mm; bias ";
+  AppendNumber(t, s.BiasMm);
+  t += " mm";
   return t;
 }
 
