@@ -19,6 +19,8 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 // (0.1 micrometre).
 constexpr double kTolerancePt = 0.001;
 constexpr double kChordMm = 1e-4;
+// The largest page PDF readers take: 14400 units of 1/72 inch.
+constexpr double kMaxPageMm = 14400 / kPointsPerMm;
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -85,6 +87,10 @@ bool MakePdf(const WheelShapes& s, PaperSize paper, std::string& out, std::strin
   double pw = 0, ph = 0;
   PaperSizeMm(paper, pw, ph);
   if (paper == PaperSize::Fit) pw = ph = s.SideMm;
+  if (s.SideMm > kMaxPageMm) {
+    if (reason) *reason = "a PDF page is at most 200 inches (5080 mm) across";
+    return false;
+  }
   if (s.SideMm > pw + 1e-9 || s.SideMm > ph + 1e-9) {
     if (reason) *reason = "the wheel does not fit on the paper";
     return false;

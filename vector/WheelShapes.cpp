@@ -1,5 +1,6 @@
 #include "vector/WheelShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <charconv>
 
@@ -54,6 +55,11 @@ double BiasAngle(double bias, double r) {
 
 }  // namespace
 
+double MaxLineMm(const WheelDef& def) {
+  const double ring = (static_cast<double>(def.OuterDia) - def.InnerDia) * kMmPerInch / 2;
+  return ring > 0 ? ring : 0.0;
+}
+
 double DefaultLineMm(int32_t pixPerIn) {
   return pixPerIn > 0 ? 3.0 * kMmPerInch / pixPerIn : 0.0;
 }
@@ -83,6 +89,9 @@ WheelShapes MakeWheelShapes(const WheelDef& def, const ShapeOptions& options) {
   s.HoleRadMm = g.HoleRadMm;
   s.SideMm = 2 * g.OuterRadMm;
   s.LineMm = options.LineMm < 0 ? DefaultLineMm(def.PixPerIn) : options.LineMm;
+  // No line is wider than the ring between the hole and the outer edge (the
+  // default of a very low resolution could be).
+  s.LineMm = std::min(s.LineMm, MaxLineMm(def));
   s.BiasMm = options.BiasMm;
   s.Negative = g.Negative;
   s.Title = MakeTitle(def, s);
