@@ -308,6 +308,19 @@ TEST(FileWriter, RenderToStandardOutputAndDevices) {
   EXPECT_TRUE(ReadAll(captured) == ReadAll(file)) << "standard output differs from the file";
   EXPECT_EQ(ReadAll(file).size(), 62u + 28 * 200);
 
+  {  // a link to standard output, a pipe here, as /dev/stdout is
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    err.clear();
+    EXPECT_EQ(Render(with({"-o", "/proc/self/fd/1"}), p[1], &err), 0) << err;
+    close(p[1]);
+    std::string piped;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(p[0], buf, sizeof buf)) > 0) piped.append(buf, static_cast<size_t>(n));
+    close(p[0]);
+    EXPECT_TRUE(piped == ReadAll(file)) << "the pipe got " << piped.size() << " bytes";
+  }
   {  // the reader of the pipe leaves at once
     int p[2];
     ASSERT_EQ(pipe(p), 0);
