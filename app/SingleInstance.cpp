@@ -54,7 +54,7 @@ QByteArray AbsoluteFromEnv(const char* name) {
 
 }  // namespace
 
-QString TSingleInstance::InstanceFolder(QString* why) {
+QString SingleInstance::InstanceFolder(QString* why) {
   QStringList refused;
   const QByteArray runtime = AbsoluteFromEnv("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty()) {
@@ -101,7 +101,7 @@ long PeerUid(qintptr descriptor) {
 
 }  // namespace
 
-TSingleInstance::TSingleInstance(const QString& name, QObject* parent) : QObject(parent) {
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
   const QString folder = InstanceFolder(&problem_);
   if (folder.isEmpty()) return;
   const QString base = QStringLiteral("%1/%2-%3").arg(folder, name).arg(static_cast<qulonglong>(getuid()));
@@ -109,7 +109,7 @@ TSingleInstance::TSingleInstance(const QString& name, QObject* parent) : QObject
   serverPath_ = base + QStringLiteral(".socket");
 }
 
-TSingleInstance::~TSingleInstance() {
+SingleInstance::~SingleInstance() {
   if (server_) server_->close();
   // Closing releases the lock. The file stays: removing it would let a
   // start that opened it already and one that makes it anew both hold "the"
@@ -117,12 +117,12 @@ TSingleInstance::~TSingleInstance() {
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-const QByteArray& TSingleInstance::ActivationRequest() {
+const QByteArray& SingleInstance::ActivationRequest() {
   static const QByteArray request("activate\n");
   return request;
 }
 
-bool TSingleInstance::Claim() {
+bool SingleInstance::Claim() {
   auto runAlone = [this](const QString& problem) {
     problem_ = problem;
     qWarning("Tarvex: %s; this start does not look for a running instance", qPrintable(problem_));
@@ -154,11 +154,11 @@ bool TSingleInstance::Claim() {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(serverPath_);  // a socket left by a crash
   if (server_->listen(serverPath_))
-    connect(server_, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
   return true;
 }
 
-void TSingleInstance::Accept() {
+void SingleInstance::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (PeerUid(socket->socketDescriptor()) != static_cast<long>(getuid())) {
@@ -173,7 +173,7 @@ void TSingleInstance::Accept() {
 }
 
 // Reads no more than the request's length; anything else ends the connection.
-void TSingleInstance::Read(QLocalSocket* socket) {
+void SingleInstance::Read(QLocalSocket* socket) {
   const QByteArray& request = ActivationRequest();
   const QByteArray got = socket->peek(request.size() + 1);
   if (!request.startsWith(got.left(request.size())) || got.size() > request.size()) {
@@ -186,7 +186,7 @@ void TSingleInstance::Read(QLocalSocket* socket) {
   emit Activate();
 }
 
-bool TSingleInstance::RequestActivation(int timeoutMs) {
+bool SingleInstance::RequestActivation(int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired()) {
     QLocalSocket socket;

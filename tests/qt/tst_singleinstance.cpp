@@ -237,7 +237,7 @@ class TestSingleInstance : public QObject {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
     qputenv("TMPDIR", QFile::encodeName(shared.path()));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     const bool claimed = instance.Claim();
     qputenv("XDG_RUNTIME_DIR", saved[0]);
     qputenv("TMPDIR", saved[1]);
@@ -255,13 +255,13 @@ class TestSingleInstance : public QObject {
   // restores the minimised window; the channel takes the request and
   // nothing else.
   void activationRestoresWindow() {
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     QVERIFY(instance.Claim());
     QCOMPARE(instance.ServerPath(), SocketPath());
     TWindowFixture fixture;
     TMain& w = fixture.Open();
-    connect(&instance, &TSingleInstance::Activate, &w, &TMain::BringToFront);
-    QSignalSpy activated(&instance, &TSingleInstance::Activate);
+    connect(&instance, &SingleInstance::Activate, &w, &TMain::BringToFront);
+    QSignalSpy activated(&instance, &SingleInstance::Activate);
     w.showMinimized();
     QTRY_VERIFY(w.isMinimized());
 
@@ -274,15 +274,15 @@ class TestSingleInstance : public QObject {
 
   // The request is heard while the running instance shows a modal box.
   void activationDuringModalBox() {
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     QVERIFY(instance.Claim());
     TWindowFixture fixture;
     TMain& w = fixture.Open();
     w.show();
     QMessageBox box(QMessageBox::Information, QStringLiteral("Tarvex Generator"), QStringLiteral("modal"),
                     QMessageBox::Ok, &w);
-    connect(&instance, &TSingleInstance::Activate, &w, &TMain::BringToFront);
-    connect(&instance, &TSingleInstance::Activate, &box, [&box] { box.done(1); });
+    connect(&instance, &SingleInstance::Activate, &w, &TMain::BringToFront);
+    connect(&instance, &SingleInstance::Activate, &box, [&box] { box.done(1); });
     QTimer::singleShot(10000, &box, [&box] { box.done(2); });  // in case nothing comes
     QTimer::singleShot(0, this, [this] { Start(); });
     QCOMPARE(box.exec(), 1);
@@ -292,19 +292,19 @@ class TestSingleInstance : public QObject {
   void channelTakesOnlyTheRequest_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<int>("activations");
-    QTest::newRow("the request") << TSingleInstance::ActivationRequest() << 1;
+    QTest::newRow("the request") << SingleInstance::ActivationRequest() << 1;
     QTest::newRow("other text") << QByteArray("open /etc/passwd\n") << 0;
-    QTest::newRow("request with more") << TSingleInstance::ActivationRequest() + "more" << 0;
-    QTest::newRow("part of it") << TSingleInstance::ActivationRequest().left(4) << 0;
+    QTest::newRow("request with more") << SingleInstance::ActivationRequest() + "more" << 0;
+    QTest::newRow("part of it") << SingleInstance::ActivationRequest().left(4) << 0;
     QTest::newRow("nothing") << QByteArray() << 0;
   }
 
   void channelTakesOnlyTheRequest() {
     QFETCH(QByteArray, message);
     QFETCH(int, activations);
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     QVERIFY(instance.Claim());
-    QSignalSpy activated(&instance, &TSingleInstance::Activate);
+    QSignalSpy activated(&instance, &SingleInstance::Activate);
     QLocalSocket client;
     client.connectToServer(instance.ServerPath());
     QVERIFY(client.waitForConnected(2000));
