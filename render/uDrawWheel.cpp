@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "render/Canvas.h"
@@ -15,6 +20,23 @@ constexpr long double kPi = 3.141592653589793238462643383279502884L;
 // A cell whose inner edge is shorter than the pen plus this many pixels can
 // have its seed covered by its edge strokes, or be pinched into pieces.
 constexpr long double kNarrowMargin = 3;
+
+// RoundPixel(c * r) for a radius r, with cd the double nearest to c: from
+// the double product wherever that lies clear of a tie (it differs from the
+// extended one by less than 2^-36 for any radius of an image), so that the
+// x87 unit is left out of the inner loops; from the extended product near
+// a tie.
+inline int32_t RoundProduct(double cd, long double c, int32_t r) {
+#if defined(__x86_64__)
+  const double d = cd * r;
+  const long long n = _mm_cvtsd_si64(_mm_set_sd(d));  // nearest, ties to even
+  const double off = d - static_cast<double>(n);
+  if (off < 0.4999999 && off > -0.4999999 && d > -1e9 && d < 1e9) return static_cast<int32_t>(n);
+#else
+  (void)cd;
+#endif
+  return RoundPixel(c * r);
+}
 
 }  // namespace
 
@@ -34,6 +56,17 @@ void TDrawWheel::PolarToXY(TPolarPoint& P) const {
 }
 
 namespace {
+
+// A filled cell of a narrow track as the mend reads it: its edges' and its
+// middle's cosines and sines, the middle's also in double precision, and
+// the radii to look at.
+struct MendCell {
+  long double ca, sa, cb, sb;  // the edges, from the double-precision functions
+  long double sm, cm;          // the middle, at extended precision
+  double smd, cmd;
+  int32_t innermost, outermost;
+};
+MendCell MakeMendCell(double a, double b, int32_t innermost, int32_t outermost);
 
 // One drawing of a wheel: the steps of Draw, in the order they run, on the
 // renderer's fields and the wheel's geometry.
@@ -80,12 +113,18 @@ class WheelPainter {
   // One radial edge of track t at `angle`, unless it is the stroke just
   // drawn (the edge between two filled cells), which changes no pixel.
   void Edge(const TrackGeometry& t, float angle);
-  // The narrow-cell mend of one filled cell from angle a to b.
-  void MendCell(double a, double b, int32_t innermost, int32_t outermost);
+  // The narrow-cell mend: the open pixels along the middles of the filled
+  // cells of narrow tracks flooded.
+  void MendNarrowCells();
+  // Appends the open pixels of one cell's middle within rows y0 .. y1-1.
+  void OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
+                       std::vector<Canvas::Point>& out) const;
   // Cells whose inner edge is shorter than the pen plus 3 pixels can have
   // their seed covered by their edge strokes or be pinched into pieces;
   // cells narrower than the pen even at their outer edge are all ink anyway.
   bool Narrow(const TrackGeometry& t) const;
+  // Neighbouring edges lie closer than the pen at the track's inner edge.
+  bool DenseEdges(const TrackGeometry& t) const;
 
   const TDrawWheel& w_;
   const WheelGeometry& g_;
@@ -95,16 +134,30 @@ class WheelPainter {
   bool strokesSince_ = false;
   bool havePrev_ = false;  // the last edge stroke drawn, from prevIn_ to prevOut_
   TPolarPoint prevIn_, prevOut_;
+  bool batching_ = false;  // the edges go to batch_, drawn together at the track's end
+  std::vector<Canvas::Segment> batch_;
 };
 
 void WheelPainter::TrackLines(const TrackGeometry& t) {
   Circle(t.OuterRadPx);
   Circle(t.InnerRadPx);
   havePrev_ = false;
+  // Where neighbouring edges lie closer than the pen, their strokes overlap
+  // in every row they share: they are drawn together, each row's ink as one
+  // span.
+  batch_.clear();
+  batching_ = DenseEdges(t);
   t.ForEachFilledCell([&](float a, float b) {
     Edge(t, a);
     Edge(t, b);
   });
+  if (batching_) canvas_.StrokeAll(batch_);
+  batching_ = false;
+}
+
+bool WheelPainter::DenseEdges(const TrackGeometry& t) const {
+  const long double pen = std::max(pen_, 1);
+  return 2 * kPi * std::max(std::max(t.InnerRadPx, w_.HoleRad), 0) / t.Cells < pen;
 }
 
 void WheelPainter::Edge(const TrackGeometry& t, float angle) {
@@ -119,8 +172,12 @@ void WheelPainter::Edge(const TrackGeometry& t, float angle) {
   b.Y = w_.CenterY - RoundPixel(s * t.OuterRadPx);
   if (havePrev_ && a.X == prevIn_.X && a.Y == prevIn_.Y && b.X == prevOut_.X && b.Y == prevOut_.Y)
     return;
-  canvas_.MoveTo(a.X, a.Y);
-  canvas_.LineTo(b.X, b.Y);
+  if (batching_) {
+    batch_.push_back({a.X, a.Y, b.X, b.Y});
+  } else {
+    canvas_.MoveTo(a.X, a.Y);
+    canvas_.LineTo(b.X, b.Y);
+  }
   strokesSince_ = true;
   prevIn_ = a;
   prevOut_ = b;
@@ -143,6 +200,19 @@ void WheelPainter::FillCells() {
     });
   }
   canvas_.FloodFillAll(seeds, w_.InkColor);
+  MendNarrowCells();
+}
+
+// The mend floods every open region that holds a pixel of a narrow cell's
+// own along its middle. Which regions those are does not depend on the
+// order of the fills (a fill takes exactly its own region; regions never
+// join), so the image is looked over first and every pixel found is flooded
+// afterwards. It is looked over band of rows by band, every cell's middle
+// within the band at a time, so that the rows read stay in the cache; the
+// bands are shared among the helper threads where there is much to read.
+void WheelPainter::MendNarrowCells() {
+  std::vector<MendCell> cells;
+  int64_t work = 0;  // radii to look at
   for (int i = 1; i <= g_.NumTracks; ++i) {
     const TrackGeometry& t = g_.Tracks[i];
     if (t.Blank || !Narrow(t)) continue;
@@ -151,8 +221,41 @@ void WheelPainter::FillCells() {
     const int32_t margin = (pen_ > 0 ? pen_ : 1) / 2 + 2;
     const int32_t innermost = std::max(t.InnerRadPx, w_.HoleRad) + margin;
     const int32_t outermost = t.OuterRadPx - margin;
-    t.ForEachFilledCell([&](double a, double b) { MendCell(a, b, innermost, outermost); });
+    if (innermost > outermost) continue;
+    t.ForEachFilledCell([&](double a, double b) {
+      cells.push_back(MakeMendCell(a, b, innermost, outermost));
+      work += outermost - innermost + 1;
+    });
   }
+  if (cells.empty()) return;
+  canvas_.Flush();  // the image is only read until the fills
+  constexpr int32_t kBandRows = 64;
+  const int32_t bands = std::max((g_.Side + kBandRows - 1) / kBandRows, 1);
+  const int parts = work < (int64_t{1} << 20) ? 1 : std::min(bands, 64);
+  std::vector<std::vector<Canvas::Point>> found(static_cast<size_t>(parts));
+  canvas_.Helpers().Run(parts, [&](int part) {
+    for (int32_t band = bands * part / parts; band < bands * (part + 1) / parts; ++band)
+      for (const MendCell& c : cells)
+        OpenAlongMiddle(c, band * kBandRows, band + 1 == bands ? INT32_MAX : (band + 1) * kBandRows,
+                        found[static_cast<size_t>(part)]);
+  });
+  std::vector<Canvas::Point> open;
+  for (const auto& f : found) open.insert(open.end(), f.begin(), f.end());
+  canvas_.FloodFillAll(open, w_.InkColor);
+}
+
+MendCell MakeMendCell(double a, double b, int32_t innermost, int32_t outermost) {
+  MendCell c;
+  c.ca = std::cos(TDrawWheel::DegToRad(a));
+  c.sa = std::sin(TDrawWheel::DegToRad(a));
+  c.cb = std::cos(TDrawWheel::DegToRad(b));
+  c.sb = std::sin(TDrawWheel::DegToRad(b));
+  sincosl(TDrawWheel::DegToRad((a + b) / 2), &c.sm, &c.cm);
+  c.smd = static_cast<double>(c.sm);
+  c.cmd = static_cast<double>(c.cm);
+  c.innermost = innermost;
+  c.outermost = outermost;
+  return c;
 }
 
 bool WheelPainter::Narrow(const TrackGeometry& t) const {
@@ -161,32 +264,59 @@ bool WheelPainter::Narrow(const TrackGeometry& t) const {
   return innerPitch < pen + kNarrowMargin && 2 * kPi * t.OuterRadPx / t.Cells >= pen;
 }
 
-// Fills whatever is still open along the cell's middle, so that a filled
-// cell never lets light through. A pixel counts as the cell's own only when
-// its centre lies at least half a pixel inside both ideal edges: the drawn
-// edge lies within a pixel of the ideal one, so such a pixel cannot belong
-// to the neighbouring cell.
-void WheelPainter::MendCell(double a, double b, int32_t innermost, int32_t outermost) {
-  const double middle = (a + b) / 2;
-  const long double ca = std::cos(TDrawWheel::DegToRad(a)), sa = std::sin(TDrawWheel::DegToRad(a));
-  const long double cb = std::cos(TDrawWheel::DegToRad(b)), sb = std::sin(TDrawWheel::DegToRad(b));
+// The pixels still open along the cell's middle whose row lies in y0 .. y1-1,
+// which the mend floods so that a filled cell never lets light through. A
+// pixel counts as the cell's own only when its centre lies at least half a
+// pixel inside both ideal edges: the drawn edge lies within a pixel of the
+// ideal one, so such a pixel cannot belong to the neighbouring cell. Only
+// reads the image.
+void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
+                                   std::vector<Canvas::Point>& out) const {
   const int32_t cx = w_.CenterX, cy = w_.CenterY;
+  // The radii whose middle point can lie in the band (py = cy - round(sm r)).
+  int64_t rFirst = c.innermost, rLast = c.outermost;
+  if (std::fabs(c.smd) > 1e-12) {
+    const double ra = (cy - static_cast<double>(y1) - 1) / c.smd;
+    const double rb = (cy - static_cast<double>(y0) + 1) / c.smd;
+    rFirst = std::max<int64_t>(rFirst, static_cast<int64_t>(std::floor(std::min(ra, rb))) - 1);
+    rLast = std::min<int64_t>(rLast, static_cast<int64_t>(std::ceil(std::max(ra, rb))) + 1);
+  } else if (cy < y0 - 1 || cy > static_cast<int64_t>(y1) + 1) {
+    return;
+  }
   const Color ink = w_.InkColor;
   auto inside = [&](int32_t x, int32_t y) {
-    const long double dx = x - cx, dy = cy - y;  // counter-clockwise up
-    const long double fromA = ca * dy - sa * dx;  // > 0: past edge A
-    const long double toB = sb * dx - cb * dy;    // > 0: before edge B
+    const long double dx = x - cx, dy = cy - y;      // counter-clockwise up
+    const long double fromA = c.ca * dy - c.sa * dx;  // > 0: past edge A
+    const long double toB = c.sb * dx - c.cb * dy;    // > 0: before edge B
     const long double r2 = dx * dx + dy * dy;
-    return fromA >= 0.5L && toB >= 0.5L && r2 >= static_cast<long double>(innermost) * innermost &&
-           r2 <= static_cast<long double>(outermost) * outermost;
+    return fromA >= 0.5L && toB >= 0.5L &&
+           r2 >= static_cast<long double>(c.innermost) * c.innermost &&
+           r2 <= static_cast<long double>(c.outermost) * c.outermost;
   };
-  long double sm, cm;
-  sincosl(TDrawWheel::DegToRad(middle), &sm, &cm);
-  for (int32_t r = innermost; r <= outermost; ++r) {
-    const int32_t px = cx + RoundPixel(cm * r), py = cy - RoundPixel(sm * r);
-    for (int32_t y = py - 1; y <= py + 1; ++y)
-      for (int32_t x = px - 1; x <= px + 1; ++x)
-        if (canvas_.PixelAt(x, y) != ink && inside(x, y)) canvas_.FloodFill(x, y, ink);
+  // Open pixels side by side lie in one region: of a chain of them along
+  // the middle only the first is kept. Those of the last radius and of this
+  // one are remembered.
+  Canvas::Point last[9], now[9];
+  int nLast = 0, nNow = 0;
+  auto joined = [&](int32_t x, int32_t y) {
+    auto touches = [&](const Canvas::Point& p) { return std::abs(p.x - x) + std::abs(p.y - y) <= 1; };
+    return std::any_of(last, last + nLast, touches) || std::any_of(now, now + nNow, touches);
+  };
+  for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
+    const int32_t py = cy - RoundProduct(c.smd, c.sm, r);
+    if (py < y0 || py >= y1) continue;
+    const int32_t px = cx + RoundProduct(c.cmd, c.cm, r);
+    nNow = 0;
+    if (!canvas_.BlockIs(px - 1, py - 1, px + 1, py + 1, ink)) {  // all ink: the common case
+      for (int32_t y = py - 1; y <= py + 1; ++y)
+        for (int32_t x = px - 1; x <= px + 1; ++x)
+          if (canvas_.PixelAt(x, y) != ink && inside(x, y)) {
+            if (!joined(x, y)) out.push_back({x, y});
+            now[nNow++] = {x, y};
+          }
+    }
+    std::copy(now, now + nNow, last);
+    nLast = nNow;
   }
 }
 
