@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -20,6 +21,16 @@ constexpr long double kPi = 3.141592653589793238462643383279502884L;
 // A cell whose inner edge is shorter than the pen plus this many pixels can
 // have its seed covered by its edge strokes, or be pinched into pieces.
 constexpr long double kNarrowMargin = 3;
+
+// The sine and cosine of one angle.
+struct SinCos {
+  long double s = 0, c = 0;
+  bool known = false;
+  void Set(double radians) {
+    sincosl(radians, &s, &c);
+    known = true;
+  }
+};
 
 // RoundPixel(c * r) for a radius r, with cd the double nearest to c: from
 // the double product wherever that lies clear of a tie (it differs from the
@@ -57,6 +68,71 @@ void TDrawWheel::PolarToXY(TPolarPoint& P) const {
 
 namespace {
 
+// The cosines and sines of the cell angles of one cell count, each computed
+// the first time it is asked for: the tracks of one count (most tracks of
+// the Gray, binary and unencoded types) share them, and each edge serves
+// the two cells beside it.
+class AngleTable {
+ public:
+  explicit AngleTable(const TrackGeometry& t)
+      : cells_(t.Cells), step_(t.Step), edge_(Size()), edgeD_(Size()), middle_(Size()) {}
+  int32_t Cells() const { return cells_; }
+  float Angle(int64_t j) const { return CellEdge(static_cast<int32_t>(j), step_); }
+  // Edge j (0 <= j <= n) at extended precision, as PolarToXY computes it.
+  const SinCos& Edge(int64_t j) {
+    SinCos& e = edge_[static_cast<size_t>(j)];
+    if (!e.known) e.Set(TDrawWheel::DegToRad(Angle(j)));
+    return e;
+  }
+  // Edge j from the double-precision cosine and sine.
+  const SinCos& EdgeD(int64_t j) {
+    SinCos& e = edgeD_[static_cast<size_t>(j)];
+    if (!e.known) {
+      const double rad = TDrawWheel::DegToRad(Angle(j));
+      e.s = std::sin(rad);
+      e.c = std::cos(rad);
+      e.known = true;
+    }
+    return e;
+  }
+  // The middle of cell j (1 <= j <= n): (A + B) / 2 in double precision.
+  const SinCos& Middle(int64_t j) {
+    SinCos& m = middle_[static_cast<size_t>(j)];
+    if (!m.known) {
+      const double a = Angle(j - 1), b = Angle(j);
+      m.Set(TDrawWheel::DegToRad((a + b) / 2));
+    }
+    return m;
+  }
+
+ private:
+  size_t Size() const { return cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0; }
+  int32_t cells_;
+  float step_;
+  std::vector<SinCos> edge_, edgeD_, middle_;
+};
+
+// The tables of the cell counts of one wheel.
+class AngleTables {
+ public:
+  AngleTable& For(const TrackGeometry& t) {
+    for (AngleTable& a : tables_)
+      if (a.Cells() == t.Cells) return a;
+    return tables_.emplace_back(t);
+  }
+
+ private:
+  std::deque<AngleTable> tables_;  // stay in place as more are added
+};
+
+// Calls f(j) for every filled cell j (1-based) of track t, in cell order.
+template <class F>
+void ForEachFilled(const TrackGeometry& t, F&& f) {
+  const int64_t limit = t.FilledLimit();
+  for (int64_t j = 1; j <= limit; ++j)
+    if (t.Pattern[static_cast<size_t>(j - 1)] == '1') f(j);
+}
+
 // A filled cell of a narrow track as the mend reads it: its edges' and its
 // middle's cosines and sines, the middle's also in double precision, and
 // the radii to look at.
@@ -66,7 +142,7 @@ struct MendCell {
   double smd, cmd;
   int32_t innermost, outermost;
 };
-MendCell MakeMendCell(double a, double b, int32_t innermost, int32_t outermost);
+MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost);
 
 // One drawing of a wheel: the steps of Draw, in the order they run, on the
 // renderer's fields and the wheel's geometry.
@@ -112,7 +188,7 @@ class WheelPainter {
  private:
   // One radial edge of track t at `angle`, unless it is the stroke just
   // drawn (the edge between two filled cells), which changes no pixel.
-  void Edge(const TrackGeometry& t, float angle);
+  void Edge(const TrackGeometry& t, const SinCos& angle);
   // The narrow-cell mend: the open pixels along the middles of the filled
   // cells of narrow tracks flooded.
   void MendNarrowCells();
@@ -134,6 +210,7 @@ class WheelPainter {
   bool strokesSince_ = false;
   bool havePrev_ = false;  // the last edge stroke drawn, from prevIn_ to prevOut_
   TPolarPoint prevIn_, prevOut_;
+  AngleTables angles_;
   bool batching_ = false;  // the edges go to batch_, drawn together at the track's end
   std::vector<Canvas::Segment> batch_;
 };
@@ -147,9 +224,10 @@ void WheelPainter::TrackLines(const TrackGeometry& t) {
   // span.
   batch_.clear();
   batching_ = DenseEdges(t);
-  t.ForEachFilledCell([&](float a, float b) {
-    Edge(t, a);
-    Edge(t, b);
+  AngleTable& angles = angles_.For(t);
+  ForEachFilled(t, [&](int64_t j) {
+    Edge(t, angles.Edge(j - 1));
+    Edge(t, angles.Edge(j));
   });
   if (batching_) canvas_.StrokeAll(batch_);
   batching_ = false;
@@ -160,11 +238,10 @@ bool WheelPainter::DenseEdges(const TrackGeometry& t) const {
   return 2 * kPi * std::max(std::max(t.InnerRadPx, w_.HoleRad), 0) / t.Cells < pen;
 }
 
-void WheelPainter::Edge(const TrackGeometry& t, float angle) {
+void WheelPainter::Edge(const TrackGeometry& t, const SinCos& angle) {
   // Both ends share the angle: one cosine and sine for the two, as
   // PolarToXY would compute them.
-  long double s, c;
-  sincosl(TDrawWheel::DegToRad(angle), &s, &c);
+  const long double s = angle.s, c = angle.c;
   TPolarPoint a, b;
   a.X = w_.CenterX + RoundPixel(c * t.InnerRadPx);
   a.Y = w_.CenterY - RoundPixel(s * t.InnerRadPx);
@@ -190,13 +267,13 @@ void WheelPainter::FillCells() {
   for (int i = 1; i <= g_.NumTracks; ++i) {
     const TrackGeometry& t = g_.Tracks[i];
     if (t.Blank) continue;
+    // The seed of a cell: PolarToXY of the middle radius and angle.
     const int32_t seedRadius = (t.InnerRadPx + t.OuterRadPx) / 2;
-    t.ForEachFilledCell([&](double a, double b) {
-      TPolarPoint seed;
-      seed.Radius = seedRadius;
-      seed.Angle = (a + b) / 2;
-      w_.PolarToXY(seed);
-      seeds.push_back({seed.X, seed.Y});
+    AngleTable& angles = angles_.For(t);
+    ForEachFilled(t, [&](int64_t j) {
+      const SinCos& m = angles.Middle(j);
+      seeds.push_back({w_.CenterX + RoundPixel(m.c * seedRadius),
+                       w_.CenterY - RoundPixel(m.s * seedRadius)});
     });
   }
   canvas_.FloodFillAll(seeds, w_.InkColor);
@@ -222,8 +299,9 @@ void WheelPainter::MendNarrowCells() {
     const int32_t innermost = std::max(t.InnerRadPx, w_.HoleRad) + margin;
     const int32_t outermost = t.OuterRadPx - margin;
     if (innermost > outermost) continue;
-    t.ForEachFilledCell([&](double a, double b) {
-      cells.push_back(MakeMendCell(a, b, innermost, outermost));
+    AngleTable& angles = angles_.For(t);
+    ForEachFilled(t, [&](int64_t j) {
+      cells.push_back(MakeMendCell(angles, j, innermost, outermost));
       work += outermost - innermost + 1;
     });
   }
@@ -244,13 +322,14 @@ void WheelPainter::MendNarrowCells() {
   canvas_.FloodFillAll(open, w_.InkColor);
 }
 
-MendCell MakeMendCell(double a, double b, int32_t innermost, int32_t outermost) {
+MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost) {
   MendCell c;
-  c.ca = std::cos(TDrawWheel::DegToRad(a));
-  c.sa = std::sin(TDrawWheel::DegToRad(a));
-  c.cb = std::cos(TDrawWheel::DegToRad(b));
-  c.sb = std::sin(TDrawWheel::DegToRad(b));
-  sincosl(TDrawWheel::DegToRad((a + b) / 2), &c.sm, &c.cm);
+  c.ca = angles.EdgeD(j - 1).c;
+  c.sa = angles.EdgeD(j - 1).s;
+  c.cb = angles.EdgeD(j).c;
+  c.sb = angles.EdgeD(j).s;
+  c.sm = angles.Middle(j).s;
+  c.cm = angles.Middle(j).c;
   c.smd = static_cast<double>(c.sm);
   c.cmd = static_cast<double>(c.cm);
   c.innermost = innermost;
