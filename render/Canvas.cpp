@@ -450,12 +450,28 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
     const double turn = (std::atan2(p.y - cy, p.x - cx) + M_PI) / (2 * M_PI);  // 0 .. 1
     share[std::clamp(static_cast<int>(turn * threads), 0, threads - 1)].push_back(p);
   }
+  FloodFillShares(share, border);
+}
+
+void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border) {
+  if (brushColor_ != border || shares.empty()) return;
+  Flush();
+  if (border != base_) clean_ = false;
+  if (!defer_ || border == base_) {  // see FloodFillAll: alone
+    for (const auto& share : shares)
+      for (const Point& p : share)
+        if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
+          FillFrom<false>(p.x, p.y, border, stack_);
+    return;
+  }
   // Each thread keeps its seed stack in a vector of its own: stacks side by
   // side in one array would share cache lines, and every push and pop would
   // pass them from thread to thread.
-  helpers_.Run(threads, [&](int t) {
+  helpers_.Run(static_cast<int>(shares.size()), [&](int t) {
     std::vector<Seed> stack;
-    for (const Point& p : share[t]) FillFrom<true>(p.x, p.y, border, stack);
+    for (const Point& p : shares[static_cast<size_t>(t)])
+      if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
+        FillFrom<true>(p.x, p.y, border, stack);
   });
   // The fills did not mark the blocks they wrote: a shared mark per span
   // would pass the rows' marks from thread to thread. Marking all blocks

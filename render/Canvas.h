@@ -110,6 +110,10 @@ class Canvas {
     int32_t x, y;
   };
   void FloodFillAll(const std::vector<Point>& seeds, Color border);
+  // The same with the seeds already shared out: each share is filled by one
+  // thread, on a large image (shares of neighbouring regions, such as bands
+  // of rows, keep the threads out of one another's cache lines).
+  void FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border);
 
   // Every pixel of the rectangle x0 .. x1, y0 .. y1 (inclusive; at most 57
   // pixels wide) has colour c, as PixelAt reads them (White outside the

@@ -192,9 +192,10 @@ class WheelPainter {
   // The narrow-cell mend: the open pixels along the middles of the filled
   // cells of narrow tracks flooded.
   void MendNarrowCells();
-  // Appends the open pixels of one cell's middle within rows y0 .. y1-1.
-  void OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
-                       std::vector<Canvas::Point>& out) const;
+  // Calls found(x, y) for the open pixels of one cell's middle within rows
+  // y0 .. y1-1.
+  template <class Found>
+  void OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Found&& found) const;
   // Cells whose inner edge is shorter than the pen plus 3 pixels can have
   // their seed covered by their edge strokes or be pinched into pieces;
   // cells narrower than the pen even at their outer edge are all ink anyway.
@@ -283,10 +284,8 @@ void WheelPainter::FillCells() {
 // The mend floods every open region that holds a pixel of a narrow cell's
 // own along its middle. Which regions those are does not depend on the
 // order of the fills (a fill takes exactly its own region; regions never
-// join), so the image is looked over first and every pixel found is flooded
-// afterwards. It is looked over band of rows by band, every cell's middle
-// within the band at a time, so that the rows read stay in the cache; the
-// bands are shared among the helper threads where there is much to read.
+// join), so the cells' middles can be looked over in any order, and the
+// regions found flooded at once or afterwards.
 void WheelPainter::MendNarrowCells() {
   std::vector<MendCell> cells;
   int64_t work = 0;  // radii to look at
@@ -306,20 +305,33 @@ void WheelPainter::MendNarrowCells() {
     });
   }
   if (cells.empty()) return;
-  canvas_.Flush();  // the image is only read until the fills
-  constexpr int32_t kBandRows = 64;
+  const Color ink = w_.InkColor;
+  if (work < (int64_t{1} << 20)) {  // little to read (a preview): here, flooding at once
+    auto fill = [&](int32_t x, int32_t y) { canvas_.FloodFill(x, y, ink); };
+    for (const MendCell& c : cells) OpenAlongMiddle(c, INT32_MIN, INT32_MAX, fill);
+    return;
+  }
+  // Much to read: band of rows by band, each band's cells in turn, so that
+  // the rows read stay in the cache, the bands shared among the helper
+  // threads. A few bands a thread at a time: first read (the image is not
+  // written meanwhile), then what was found flooded, each thread its bands'.
+  canvas_.Flush();
+  constexpr int32_t kBandRows = 64, kBandsAThread = 4;
   const int32_t bands = std::max((g_.Side + kBandRows - 1) / kBandRows, 1);
-  const int parts = work < (int64_t{1} << 20) ? 1 : std::min(bands, 64);
-  std::vector<std::vector<Canvas::Point>> found(static_cast<size_t>(parts));
-  canvas_.Helpers().Run(parts, [&](int part) {
-    for (int32_t band = bands * part / parts; band < bands * (part + 1) / parts; ++band)
-      for (const MendCell& c : cells)
-        OpenAlongMiddle(c, band * kBandRows, band + 1 == bands ? INT32_MAX : (band + 1) * kBandRows,
-                        found[static_cast<size_t>(part)]);
-  });
-  std::vector<Canvas::Point> open;
-  for (const auto& f : found) open.insert(open.end(), f.begin(), f.end());
-  canvas_.FloodFillAll(open, w_.InkColor);
+  const int threads = HelperThreads::DefaultHelpers() + 1;
+  std::vector<std::vector<Canvas::Point>> found(static_cast<size_t>(threads));
+  for (int32_t first = 0; first < bands; first += threads * kBandsAThread) {
+    canvas_.Helpers().Run(threads, [&](int t) {
+      auto keep = [&](int32_t x, int32_t y) { found[static_cast<size_t>(t)].push_back({x, y}); };
+      const int32_t from = first + t * kBandsAThread, to = std::min(bands, from + kBandsAThread);
+      for (int32_t band = from; band < to; ++band)
+        for (const MendCell& c : cells)
+          OpenAlongMiddle(c, band == 0 ? INT32_MIN : band * kBandRows,
+                          band + 1 == bands ? INT32_MAX : (band + 1) * kBandRows, keep);
+    });
+    canvas_.FloodFillShares(found, ink);
+    for (auto& f : found) f.clear();
+  }
 }
 
 MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost) {
@@ -347,10 +359,9 @@ bool WheelPainter::Narrow(const TrackGeometry& t) const {
 // which the mend floods so that a filled cell never lets light through. A
 // pixel counts as the cell's own only when its centre lies at least half a
 // pixel inside both ideal edges: the drawn edge lies within a pixel of the
-// ideal one, so such a pixel cannot belong to the neighbouring cell. Only
-// reads the image.
-void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
-                                   std::vector<Canvas::Point>& out) const {
+// ideal one, so such a pixel cannot belong to the neighbouring cell.
+template <class Found>
+void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Found&& found) const {
   const int32_t cx = w_.CenterX, cy = w_.CenterY;
   // The radii whose middle point can lie in the band (py = cy - round(sm r)).
   int64_t rFirst = c.innermost, rLast = c.outermost;
@@ -359,7 +370,7 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
     const double rb = (cy - static_cast<double>(y0) + 1) / c.smd;
     rFirst = std::max<int64_t>(rFirst, static_cast<int64_t>(std::floor(std::min(ra, rb))) - 1);
     rLast = std::min<int64_t>(rLast, static_cast<int64_t>(std::ceil(std::max(ra, rb))) + 1);
-  } else if (cy < y0 - 1 || cy > static_cast<int64_t>(y1) + 1) {
+  } else if (cy < static_cast<int64_t>(y0) - 1 || cy > static_cast<int64_t>(y1) + 1) {
     return;
   }
   const Color ink = w_.InkColor;
@@ -372,14 +383,25 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
            r2 >= static_cast<long double>(c.innermost) * c.innermost &&
            r2 <= static_cast<long double>(c.outermost) * c.outermost;
   };
-  // Open pixels side by side lie in one region: of a chain of them along
-  // the middle only the first is kept. Those of the last radius and of this
-  // one are remembered.
-  Canvas::Point last[9], now[9];
+  // Open pixels side by side lie in one region, and so do two diagonal
+  // neighbours with an open pixel beside both: of a chain of open pixels
+  // along the middle, once one of the cell's own is reported the rest of
+  // the chain is not. The open pixels of the last radius and of this one
+  // are remembered, each with whether its region was reported.
+  struct Known {
+    int32_t x, y;
+    bool reported;
+  };
+  Known last[9], now[9];
   int nLast = 0, nNow = 0;
-  auto joined = [&](int32_t x, int32_t y) {
-    auto touches = [&](const Canvas::Point& p) { return std::abs(p.x - x) + std::abs(p.y - y) <= 1; };
-    return std::any_of(last, last + nLast, touches) || std::any_of(now, now + nNow, touches);
+  auto open = [&](int32_t x, int32_t y) { return canvas_.PixelAt(x, y) != ink; };
+  auto reported = [&](int32_t x, int32_t y) {
+    auto joins = [&](const Known& p) {
+      if (!p.reported) return false;
+      const int32_t ax = std::abs(p.x - x), ay = std::abs(p.y - y);
+      return ax + ay <= 1 || (ax == 1 && ay == 1 && (open(p.x, y) || open(x, p.y)));
+    };
+    return std::any_of(last, last + nLast, joins) || std::any_of(now, now + nNow, joins);
   };
   for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
     const int32_t py = cy - RoundProduct(c.smd, c.sm, r);
@@ -389,9 +411,13 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
     if (!canvas_.BlockIs(px - 1, py - 1, px + 1, py + 1, ink)) {  // all ink: the common case
       for (int32_t y = py - 1; y <= py + 1; ++y)
         for (int32_t x = px - 1; x <= px + 1; ++x)
-          if (canvas_.PixelAt(x, y) != ink && inside(x, y)) {
-            if (!joined(x, y)) out.push_back({x, y});
-            now[nNow++] = {x, y};
+          if (open(x, y)) {
+            bool done = reported(x, y);
+            if (!done && inside(x, y)) {
+              found(x, y);
+              done = true;
+            }
+            now[nNow++] = {x, y, done};
           }
     }
     std::copy(now, now + nNow, last);
