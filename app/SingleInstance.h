@@ -1,28 +1,30 @@
-// One running instance per user. The running instance holds a lock file in
-// the user's runtime folder and listens on a local socket beside it; a second
-// start finds the lock taken, sends the activation request and gives way.
+// One running instance per user. The running instance holds a lock on a
+// file in a folder of the user's own and listens on a local socket beside
+// it; a second start finds the lock taken, sends the activation request and
+// gives way. The lock is one the system releases when its process ends, so
+// nothing a crash leaves behind blocks the next start.
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
 
-class TSingleInstance : public QObject {
+class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
   // name: the instance name; the lock and the socket are named after it and
-  // the user's id, in the user's runtime folder.
-  explicit TSingleInstance(const QString& name, QObject* parent = nullptr);
-  ~TSingleInstance() override;
+  // the user's id, in InstanceFolder().
+  explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+  ~SingleInstance() override;
 
   // True when this process becomes the running instance: it holds the lock
-  // (a lock left by a process that died counts as free) and listens for
-  // activation requests. False when another live process holds it.
+  // (a lock file left by a process that died is free) and listens for
+  // activation requests. False when another live process holds it. Where no
+  // private folder or lock can be had, the start runs all the same, as the
+  // only instance, and Problem() says why.
   [[nodiscard]] bool Claim();
 
   // Sends the activation request to the running instance, retrying while it
@@ -31,6 +33,15 @@ class TSingleInstance : public QObject {
 
   QString LockPath() const { return lockPath_; }
   QString ServerPath() const { return serverPath_; }
+  QString Problem() const { return problem_; }
+
+  // The folder of the lock and the socket: one that no other user can
+  // write. XDG_RUNTIME_DIR when it is such a folder; otherwise the user's
+  // own "tarvex-UID" made with mode 0700 under TMPDIR (or /tmp), and then
+  // under the user's cache folder, each refused when it is a symbolic link,
+  // belongs to another user or is writable by others. Empty, with the
+  // reason in `why`, when there is none.
+  static QString InstanceFolder(QString* why = nullptr);
 
   // The one message the channel accepts.
   static const QByteArray& ActivationRequest();
@@ -44,7 +55,7 @@ class TSingleInstance : public QObject {
   void Accept();
   void Read(QLocalSocket* socket);
 
-  QString lockPath_, serverPath_;
-  std::unique_ptr<QLockFile> lock_;
+  QString lockPath_, serverPath_, problem_;
+  int lockFd_ = -1;  // open, and locked, while this process is the running instance
   QLocalServer* server_ = nullptr;
 };

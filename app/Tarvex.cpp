@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
       QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
 
-  TSingleInstance instance(QStringLiteral("TarvexGenerator_by_Vosk"));
+  SingleInstance instance(QStringLiteral("TarvexGenerator_by_Vosk"));
   if (!instance.Claim()) {
     instance.RequestActivation();
     return 0;
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   const QString settingsFolder = qEnvironmentVariable("TARVEX_SETTINGS_DIR");
   TMain window(nullptr, settingsFolder);
   QApplication::setWindowIcon(window.windowIcon());
-  QObject::connect(&instance, &TSingleInstance::Activate, &window, &TMain::BringToFront);
+  QObject::connect(&instance, &SingleInstance::Activate, &window, &TMain::BringToFront);
   window.show();
   return app.exec();
 }

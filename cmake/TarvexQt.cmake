@@ -9,6 +9,7 @@ set(TARVEX_FORMS_SOURCES
     forms/Dialogs.cpp
     forms/Fonts.cpp
     forms/PrintOptionsTab.cpp
+    forms/ReportDialog.cpp
     forms/TRadioGroup.cpp
     forms/TThumbImage.cpp
     forms/frmAbout.cpp
@@ -17,6 +18,7 @@ set(TARVEX_FORMS_SOURCES
     forms/frmMainEvents.cpp
     forms/frmMainOutput.cpp
     forms/frmMainPreview.cpp
+    forms/frmMainReport.cpp
     forms/uUIHandler.cpp
     forms/uUIHandlerValidate.cpp)
 set(TARVEX_APP_SOURCES
@@ -29,7 +31,7 @@ add_library(tarvex_ui STATIC
 tarvex_warnings(tarvex_ui)
 target_include_directories(tarvex_ui PUBLIC ${CMAKE_SOURCE_DIR})
 find_package(Fontconfig REQUIRED)  # finds the Tahoma-compatible font
-target_link_libraries(tarvex_ui PUBLIC tarvex_core Qt6::Widgets Qt6::PrintSupport Qt6::Network)
+target_link_libraries(tarvex_ui PUBLIC tarvex_core tarvex_vector Qt6::Widgets Qt6::PrintSupport Qt6::Network)
 target_link_libraries(tarvex_ui PRIVATE Fontconfig::Fontconfig)
 target_compile_definitions(tarvex_ui PUBLIC
   TARVEX_VERSION="${PROJECT_VERSION}")
@@ -43,11 +45,14 @@ tarvex_warnings(Tarvex)
 set(TARVEX_QT_TESTS
     tst_about
     tst_cups
+    tst_dialogs
     tst_events
+    tst_export
     tst_flags
     tst_layout
     tst_preview
     tst_print
+    tst_report
     tst_save
     tst_settings
     tst_singleinstance
@@ -65,3 +70,8 @@ foreach(name ${TARVEX_QT_TESTS})
 endforeach()
 include(cmake/TarvexHelp.cmake)
 include(cmake/TarvexInstall.cmake)
+
+# Benchmark of printing to PDF and of the stretch (bench/print.sh).
+add_executable(print-bench bench/print-bench.cpp)
+target_link_libraries(print-bench PRIVATE tarvex_ui)
+tarvex_warnings(print-bench)

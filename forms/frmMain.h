@@ -39,6 +39,7 @@ class QUrl;
 class QPushButton;
 class TDialogs;
 class TRadioGroup;
+class TReportWarningLabel;
 class TThumbImage;
 class TUIHandler;
 
@@ -71,13 +72,20 @@ class TMain : public QMainWindow {
 
   // ---- menu ----
   QMenu *File1 = nullptr, *Help1 = nullptr;
-  QAction *mnuSaveWheel = nullptr, *N1 = nullptr, *mnuPrint = nullptr,
+  QAction *mnuSaveWheel = nullptr, *mnuExport = nullptr, *mnuWheelReport = nullptr, *N1 = nullptr, *mnuPrint = nullptr,
           *mnuPrintPreview = nullptr, *N2 = nullptr,
           *mnuExit = nullptr, *mnuHelp = nullptr, *N3 = nullptr, *mnuToolTips = nullptr,
           *N4 = nullptr, *mnuAbout = nullptr;
 
   // ---- dialogs owned by the window ----
   QFileDialog* dlgBmpSave = nullptr;
+  QFileDialog* dlgExport = nullptr;  // the vector files: SVG, PDF, DXF, Gerber
+  QFileDialog* dlgReportSave = nullptr;  // the wheel report: text, CSV, JSON, C header
+
+  // The first warning of the wheel report, shown after a preview or a save
+  // in the free lower part of the track-data group; hidden when the report
+  // has none. A click opens the report (frmMainReport.cpp).
+  TReportWarningLabel* lblReportWarning = nullptr;
   std::unique_ptr<QPrinter> dlgPrinterSetup;  // the current printer and its settings
 
   // ---- run-time track rows, indexed 1..8 (index 0 unused) ----
@@ -121,6 +129,14 @@ class TMain : public QMainWindow {
   void cbxNegImageClick();
   void EditBoxClick(QLineEdit* sender);
   void mnuSaveWheelAsClick();
+  void mnuExportClick();
+  // "Wheel Report": validates the entries as the preview does and shows the
+  // report of the wheel, which the dialog saves as text, CSV, JSON or a C
+  // header (frmMainReport.cpp).
+  void mnuWheelReportClick();
+  // Shows the report's first warning for the wheel just validated, or hides
+  // the warning line.
+  void ShowReportWarning();
   void mnuPrintClick();
   void mnuPrintPreviewClick();
   void mnuExitClick();
@@ -157,6 +173,10 @@ class TMain : public QMainWindow {
   // Where "Tarvex.dat" lives when no folder is given: the executable's folder
   // when it is writable, otherwise the user's configuration folder (created).
   static QString DefaultSettingsFolder();
+  // The export dialog's filters, one a vector format in the order of
+  // tarvex::VectorFormat, and the extension of filter i without its dot.
+  static QStringList ExportFilters();
+  static QString ExportSuffix(int filter);
   // How long a tool tip stays up, in milliseconds.
   static constexpr int kHintHidePause = 9000;
 
@@ -178,6 +198,9 @@ class TMain : public QMainWindow {
   // full-size image unless it is current. False when a step failed (it told
   // the user) or the image has no pixels ("... Nothing was <undone>.").
   bool PrepareWheelImage(const QString& undone);
+  // True when the file may be written: it does not exist (or is a folder,
+  // which the writer refuses), or the user answers Yes to overwriting it.
+  bool MayWriteTo(const QString& path);
   void ClearThumb();
   // Releases WheelBmp if it exists and clears WheelAllocated.
   void ReleaseWheelBmp();
@@ -222,7 +245,7 @@ class TMain : public QMainWindow {
   const QEvent* lastPreviewed_ = nullptr;
   QPointer<QWidget> lastPreviewedAt_;
 
-  friend class TAppFilter;
+  friend class AppFilter;
 };
 
 // The program-wide main window and track-row handler.

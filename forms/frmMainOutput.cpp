@@ -28,6 +28,8 @@
 #include "render/BmpWriter.h"
 #include "render/PrintGeometry.h"
 #include "render/Reduce.h"
+#include "vector/VectorFiles.h"
+#include "vector/WheelShapes.h"
 
 #ifndef TARVEX_HELP_INSTALL_RELDIR
 #define TARVEX_HELP_INSTALL_RELDIR "../share/doc/Tarvex"
@@ -93,17 +95,20 @@ bool DefaultOpenUrl(const QUrl& url) {
 // ---------------------------------------------------------------------------
 // Saving
 
+bool TMain::MayWriteTo(const QString& path) {
+  const QFileInfo target(path);
+  return !target.exists() || target.isDir() ||
+         Dialogs->Confirm(this, target.fileName() +
+                                    QStringLiteral(" already exists.  Do you wish to overwrite it?"));
+}
+
 void TMain::mnuSaveWheelAsClick() {
   if (!PrepareWheelImage(QStringLiteral("saved"))) return;
 
   const QString path = Dialogs->RunSaveDialog(*dlgBmpSave);
   if (path.isEmpty()) return;
 
-  const QFileInfo target(path);
-  if (target.exists() && !target.isDir() &&
-      !Dialogs->Confirm(this, target.fileName() +
-                                  QStringLiteral(" already exists.  Do you wish to overwrite it?")))
-    return;
+  if (!MayWriteTo(path)) return;
 
   std::string reason;
   tarvex::BmpWriteResult result;
@@ -123,6 +128,58 @@ void TMain::mnuSaveWheelAsClick() {
                                    .arg(QDir::toNativeSeparators(path), FromSystem(reason)));
       break;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Export: the wheel as a vector file at true size
+
+namespace {
+constexpr tarvex::VectorFormat kExportOrder[] = {tarvex::VectorFormat::Svg,
+                                                 tarvex::VectorFormat::Pdf,
+                                                 tarvex::VectorFormat::Dxf,
+                                                 tarvex::VectorFormat::Gerber};
+}  // namespace
+
+QStringList TMain::ExportFilters() {
+  return {QStringLiteral("SVG Files (*.svg)"), QStringLiteral("PDF Files (*.pdf)"),
+          QStringLiteral("DXF Files (*.dxf)"), QStringLiteral("Gerber Files (*.gbr)")};
+}
+
+QString TMain::ExportSuffix(int filter) {
+  if (filter < 0 || filter >= static_cast<int>(std::size(kExportOrder))) filter = 0;
+  return QString::fromLatin1(tarvex::VectorFormatExtension(kExportOrder[filter]) + 1);
+}
+
+void TMain::mnuExportClick() {
+  // The entries are checked, and the preview drawn, as for saving; the file
+  // itself needs no full-size image.
+  if (!DrawPreview()) return;
+
+  QString path = Dialogs->RunSaveDialog(*dlgExport);
+  if (path.isEmpty()) return;
+  // The name's own extension picks the format; a name without one of the
+  // four gets the chosen filter's.
+  tarvex::VectorFormat format;
+  if (!tarvex::VectorFormatFromPath(QFile::encodeName(path).toStdString(), format)) {
+    int filter = static_cast<int>(ExportFilters().indexOf(dlgExport->selectedNameFilter()));
+    if (filter < 0) filter = 0;
+    format = kExportOrder[filter];
+    path += QLatin1Char('.') + ExportSuffix(filter);
+  }
+
+  if (!MayWriteTo(path)) return;
+
+  std::string reason;
+  bool written = false;
+  {
+    WaitCursor wait;
+    const tarvex::WheelShapes shapes = tarvex::MakeWheelShapes(WheelDef, {});
+    written = tarvex::WriteVectorFile(QFile::encodeName(path).toStdString(), shapes, format,
+                                      tarvex::PaperSize::Fit, &reason);
+  }
+  if (!written)
+    Dialogs->ShowError(this, QStringLiteral("Cannot export \"%1\".\n%2")
+                                 .arg(QDir::toNativeSeparators(path), FromSystem(reason)));
 }
 
 // ---------------------------------------------------------------------------
@@ -296,11 +353,24 @@ void TMain::mnuHelpClick() {
     return OpenUrl ? OpenUrl(url) : DefaultOpenUrl(url);
   };
   // The compiled help first; where the desktop cannot show it, the same
-  // help as a web page. A missing file or viewer shows nothing of ours.
+  // help as a web page.
   const QString chm = FindHelpFile(QStringLiteral("TarvexHelp.chm"));
   if (!chm.isEmpty() && open(chm)) return;
   const QString html = FindHelpFile(QStringLiteral("TarvexHelp.html"));
-  if (!html.isEmpty()) open(html);
+  if (!html.isEmpty() && open(html)) return;
+  // Where neither opened, F1 would otherwise do nothing at all: say why,
+  // and where the help is, so that the user can open it some other way.
+  if (chm.isEmpty() && html.isEmpty()) {
+    const QString folder =
+        HelpFolder.isEmpty() ? QCoreApplication::applicationDirPath() : HelpFolder;
+    Dialogs->ShowMessage(this, QStringLiteral("The help file \"TarvexHelp.chm\" is missing: it "
+                                              "belongs in \"%1\".")
+                                   .arg(QDir::toNativeSeparators(folder)));
+    return;
+  }
+  Dialogs->ShowMessage(this, QStringLiteral("No program on this desktop shows the help.  The "
+                                            "help file is \"%1\".")
+                                 .arg(QDir::toNativeSeparators(html.isEmpty() ? chm : html)));
 }
 
 void TMain::mnuAboutClick() {
@@ -308,6 +378,6 @@ void TMain::mnuAboutClick() {
   QString html = FindHelpFile(QStringLiteral("TarvexHelp.html"));
   if (html.isEmpty())
     html = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TarvexHelp.html"));
-  TAbout about(this, QUrl::fromLocalFile(html).toString(), OpenUrl);
+  TAbout about(this, QUrl::fromLocalFile(html).toString(), OpenUrl, Dialogs);
   about.exec();
 }

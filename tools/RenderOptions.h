@@ -29,6 +29,8 @@ struct RenderOptions {
   bool preview = false;
   std::string output;
   bool haveOutput = false;
+  std::string report;  // --report FILE: the wheel report, its form from the extension ("-": text on stdout)
+  bool haveReport = false;
   // The vector files: texts as given, empty when not given.
   std::string format;  // --format svg|pdf|dxf|gerber|bmp
   std::string line;    // --line MM

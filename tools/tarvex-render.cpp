@@ -2,7 +2,8 @@
 // as they are typed into the window, arranges the track rows as the window
 // does, validates them with the window's rules and writes the wheel as a
 // one-bit BMP file (or to standard output for "-o -"), or a vector file (SVG,
-// PDF, DXF, Gerber) at true size.
+// PDF, DXF, Gerber) at true size; with --report also its wheel report. The
+// report's warnings go to stderr in every run that gets past validation.
 //
 // Exit status: 0 written; 1 usage error; 2 invalid entries (the window's
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
@@ -20,7 +21,8 @@
 #include "render/MonoImage.h"
 #include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
-#include "io/FileWriter.h"
+#include "report/ReportFormats.h"
+#include "report/WheelReport.h"
 #include "tools/RenderOptions.h"
 #include "vector/VectorFiles.h"
 #include "vector/WheelShapes.h"
@@ -83,6 +85,35 @@ int WriteImage(const MonoImage& image, const std::string& path) {
   return kExitOutput;
 }
 
+// The warnings on stderr, then the report to its file or stdout.
+// A vector file has no pixels: the image's warnings (narrow cells, ink
+// shares) stay in the report file then.
+int WriteReport(const WheelDef& def, const RenderOptions& o, bool imageWarnings) {
+  const WheelReport report = MakeWheelReport(def);
+  WheelReport shown;
+  for (const ReportWarning& w : report.Warnings)
+    if (imageWarnings || !IsImageWarning(w)) shown.Warnings.push_back(w);
+  const std::string warnings = ReportWarningsText(shown);
+  if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
+  if (!o.haveReport) return 0;
+  ReportFormat format = ReportFormat::Text;
+  if (!ReportFormatForPath(o.report, format)) return Usage("bad report file name");
+  const std::string text = FormatReport(report, format);
+  if (o.report == "-") {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "tarvex-render: cannot write the report to stdout\n");
+      return kExitOutput;
+    }
+    return 0;
+  }
+  std::string reason;
+  if (!WriteOutputFile(o.report, text, &reason)) {
+    std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", o.report.c_str(), reason.c_str());
+    return kExitOutput;
+  }
+  return 0;
+}
+
 int AllocationFailed(int64_t side) {
   std::fprintf(stderr, "tarvex-render: cannot allocate a %lld x %lld image\n",
                static_cast<long long>(side), static_cast<long long>(side));
@@ -92,6 +123,13 @@ int AllocationFailed(int64_t side) {
 // The vector file. The entries pass the window's rules except the image-side
 // limit, which no vector file needs.
 int WriteVector(const WheelDef& def, const OutputChoice& out, const std::string& path) {
+  if (out.shape.LineMm > MaxLineMm(def)) {
+    std::fprintf(stderr,
+                 "tarvex-render: a line of %g mm is wider than the wheel's ring of %g mm from "
+                 "the hole to the outer edge; nothing was written\n",
+                 out.shape.LineMm, MaxLineMm(def));
+    return kExitInvalid;
+  }
   const WheelShapes shapes = MakeWheelShapes(def, out.shape);
   if (!shapes.Closed.empty()) {
     if (shapes.Runs.empty()) {
@@ -158,12 +196,14 @@ int Render(int argc, char** argv) {
                    error.c_str());
       return kExitOutput;
     }
-    if (!o.haveOutput) return 0;
+    if (!o.haveOutput && !o.haveReport) return 0;
   }
 
   WheelDef def;
   EntryReport report;
   if (!ValidateEntries(in, def, report, !out.vector)) return ReportInvalid(report);
+  if (const int status = WriteReport(def, o, !out.vector); status != 0) return status;
+  if (!o.haveOutput) return 0;
   if (out.vector) return WriteVector(def, out, o.output);
 
   if (o.preview) {

@@ -163,7 +163,10 @@ TEST(TarvexRender, WritesTheImage) {
     args.insert(args.end(), {"-o", out});
     const RunResult r = RunRender(args, dir);
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
-    EXPECT_EQ(r.err, "") << c.name;
+    // Only the wheel report's warnings (odd counts, cells too small for the
+    // resolution), which leave the exit status alone.
+    if (std::string(c.name) == "Defaults") EXPECT_EQ(r.err, "");
+    else EXPECT_TRUE(r.err.empty() || r.err.rfind("warning: ", 0) == 0) << c.name << ": " << r.err;
     const std::string bmp = ReadAll(out);
     const uint64_t stride = (uint64_t{c.side} + 31) / 32 * 4;
     ASSERT_EQ(bmp.size(), 62 + stride * c.side) << c.name;
@@ -267,6 +270,11 @@ TEST(TarvexRender, VectorOptionErrors) {
        "written\n"},
       {"WheelLargerThanPaper", {"--od", "9", "--ppi", "10", "--paper", "A4", "-o", pdf}, 2,
        "tarvex-render: no PDF file: the wheel does not fit on the paper\n"},
+      {"PageBeyondPdf", {"--od", "201", "--ppi", "1", "-o", pdf}, 2,
+       "tarvex-render: no PDF file: a PDF page is at most 200 inches (5080 mm) across\n"},
+      {"LineWiderThanTheWheel", {"--line", "8.9", "-o", svg}, 2,
+       "tarvex-render: a line of 8.9 mm is wider than the wheel's ring of 8.89 mm from the hole "
+       "to the outer edge; nothing was written\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = wheel;
