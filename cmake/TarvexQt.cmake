@@ -9,6 +9,7 @@ set(TARVEX_FORMS_SOURCES
     forms/Dialogs.cpp
     forms/Fonts.cpp
     forms/PrintOptionsTab.cpp
+    forms/ReportDialog.cpp
     forms/TRadioGroup.cpp
     forms/TThumbImage.cpp
     forms/frmAbout.cpp
@@ -17,6 +18,7 @@ set(TARVEX_FORMS_SOURCES
     forms/frmMainEvents.cpp
     forms/frmMainOutput.cpp
     forms/frmMainPreview.cpp
+    forms/frmMainReport.cpp
     forms/uUIHandler.cpp
     forms/uUIHandlerValidate.cpp)
 set(TARVEX_APP_SOURCES
@@ -50,6 +52,7 @@ set(TARVEX_QT_TESTS
     tst_layout
     tst_preview
     tst_print
+    tst_report
     tst_save
     tst_settings
     tst_singleinstance

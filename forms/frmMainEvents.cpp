@@ -76,6 +76,7 @@ void TMain::ConnectEvents() {
 
   connect(mnuSaveWheel, &QAction::triggered, this, [this] { mnuSaveWheelAsClick(); });
   connect(mnuExport, &QAction::triggered, this, [this] { mnuExportClick(); });
+  connect(mnuWheelReport, &QAction::triggered, this, [this] { mnuWheelReportClick(); });
   connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
   connect(mnuPrintPreview, &QAction::triggered, this, [this] { mnuPrintPreviewClick(); });
   connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });

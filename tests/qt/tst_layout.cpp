@@ -271,6 +271,7 @@ class TestLayout : public QObject {
     };
     const Item file[] = {{w_->mnuSaveWheel, "Save Tarvex As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
                          {w_->mnuExport, "Export...", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                         {w_->mnuWheelReport, "Wheel Report", QKeySequence(Qt::CTRL | Qt::Key_R)},
                          {w_->N1, "", {}},
                          {w_->mnuPrint, "Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
                          {w_->mnuPrintPreview, "Print Preview...",
