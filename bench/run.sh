@@ -4,7 +4,8 @@
 #
 #   bench/run.sh            all peers, 3 runs, sizes 1152 14400 28800
 #   QUICK=1 bench/run.sh    only cairo-a1 (the fastest peer), floor and ours
-# RUNS, SIZES and PEERS override the defaults; OUT is the output folder.
+# RUNS, SIZES and PEERS override the defaults; OUT is the output folder;
+# RANGE=0 leaves out the range section (bench/range.sh).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build}
@@ -31,6 +32,12 @@ for i in $(seq 20); do
 done
 printf '%s\n' "${walls[@]}" | sort -n | awk '{a[NR]=$1} END {printf "median %.1f ms  min %.1f ms  max %.1f ms\n", a[int((NR+1)/2)]/1000, a[1]/1000, a[NR]/1000}'
 echo
+
+if [ "${RANGE:-1}" != 0 ]; then
+  echo "== Range: the 28800 px wheel over the cell counts, the image sizes, the previews (bench/range.sh; RANGE=0 skips) =="
+  BUILD=$BUILD OUT=$OUT/range RUNS=$RUNS "$ROOT/bench/range.sh"
+  echo
+fi
 
 [ -d "$PEERS_DIR" ] || { echo "no peer benchmarks at $PEERS_DIR: stopping here"; exit 0; }
 echo "== Against the floor and the peers ($PEERS; $RUNS runs) =="
