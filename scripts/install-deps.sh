@@ -19,6 +19,7 @@ run_pkgs=(
 # print spooler of their own.
 test_pkgs=(
   libgtest-dev
+  gcc                               # cc: a test compiles the wheel report's C header
   python3-pil imagemagick           # real BMP readers for the tests
   poppler-utils ghostscript         # checking printed (PDF) output
   librsvg2-bin gerbv python3-ezdxf  # readers of the vector files (SVG, Gerber, DXF) for the tests
