@@ -204,7 +204,8 @@ std::vector<Figure> Figures(const WheelReport& r) {
   add("counts", "degrees_per_position", pos ? Angle(r.DegPerPosition) : "", "deg");
   add("counts", "entered_count", quad ? Int(r.EnteredCount) : "", "");
   add("counts", "cycles_per_turn", quad ? Fixed(r.Cycles, 2) : "", "");
-  add("counts", "edges_per_track", quad ? Int(r.EdgesPerTrack) : "", "");
+  add("counts", "edges_per_turn_i", quad ? Int(r.EdgesI) : "", "");
+  add("counts", "edges_per_turn_q", quad ? Int(r.EdgesQ) : "", "");
   add("counts", "counts_x4", quad ? Int(r.CountsX4) : "", "");
   add("counts", "degrees_per_count", quad ? Angle(r.DegPerCount) : "", "deg");
   add("counts", "steps_forward", quad ? Int(r.StepsForward) : "", "");
@@ -316,13 +317,15 @@ std::string ReportWarningSummary(const WheelReport& r) {
   return s;
 }
 
-std::string ReportText(const WheelReport& r) {
-  std::string s;
+namespace {
+
+// The text report's heading: the wheel, its image and radii.
+void TextHeading(const WheelReport& r, std::string& s) {
   s += "Wheel report: \"" + std::string(Caption(r.WheelType)) + "\", " + Int(r.NumTracks) +
        (r.NumTracks == 1 ? " track" : " tracks") + "\n";
   s += "Outer diameter " + Fixed(r.OuterDiaIn, 4) + " in (" + Fixed(2 * r.OuterRadMm, 3) +
        " mm), hole " + Fixed(r.InnerDiaIn, 4) + " in (" + Fixed(2 * r.HoleRadMm, 3) + " mm), " +
-       Int(r.PixPerIn) + " pixels per inch: image " + Int(r.Side) + " x " + Int(r.Side) +
+       Int(r.PixPerIn) + " pixels per inch:\nimage " + Int(r.Side) + " x " + Int(r.Side) +
        " px, pen " + Int(r.Pen) + " px" + (r.Negative ? ", negative" : "") + "\n";
   s += "Radii: outer " + Int(r.OuterRadPx) + " px, hole " + Int(r.HoleRadPx) + " px, track width " +
        Int(r.TrackWidthPx) + " px (" + Fixed(r.TrackWidthMm, 3) + " mm)\n";
@@ -332,6 +335,9 @@ std::string ReportText(const WheelReport& r) {
     s += "No resolution within the size limit keeps every cell 2 px wide\n";
   s += "\n";
 
+}
+
+void TextWarnings(const WheelReport& r, std::string& s) {
   s += "Warnings:";
   if (r.Warnings.empty()) s += " none\n";
   else s += "\n";
@@ -339,11 +345,17 @@ std::string ReportText(const WheelReport& r) {
     s += "  - " + Wrap(w.Reason + " What to do: " + w.Action, 74, "    ") + "\n";
   s += "\n";
 
+}
+
+void TextCounts(const WheelReport& r, std::string& s) {
   s += "Counts:\n";
   const bool quad = r.Kind == CodeKind::Quadrature;
   if (quad) {
     s += "  Entered count " + Int(r.EnteredCount) + ": " + Fixed(r.Cycles, 1) +
-         " I/Q cycles per turn, " + Int(r.EdgesPerTrack) + " edges per turn on each of I and Q, " +
+         " I/Q cycles per turn, " +
+         (r.EdgesI == r.EdgesQ ? Int(r.EdgesI) + " edges per turn on each of I and Q,\n  "
+                               : Int(r.EdgesI) + " edges per turn on I and " + Int(r.EdgesQ) +
+                                     " on Q,\n  ") +
          Int(r.CountsX4) + " counts per turn with x4 decoding, " + Angle(r.DegPerCount) +
          " degrees per count\n";
     s += "  Steps per turn: " + Int(r.StepsForward) + " forward, " + Int(r.StepsBackward) +
@@ -359,12 +371,16 @@ std::string ReportText(const WheelReport& r) {
   } else {
     s += "  The tracks do not form one code (their cell counts differ)\n";
   }
-  if (r.CodeBits > 0) s += "  Bit order: " + BitOrder(r) + "\n";
+  if (r.CodeBits > 0) s += "  Bit order: " + Wrap(BitOrder(r), 64, "             ") + "\n";
   if (r.HaveIndex)
-    s += "  Index cell: " + Angle(r.IndexStartDeg) + " to " + Angle(r.IndexEndDeg) +
-         " degrees, against " + r.IndexAgainst + "\n";
+    s += "  Index cell: " +
+         Wrap(Angle(r.IndexStartDeg) + " to " + Angle(r.IndexEndDeg) + " degrees, against " +
+                  r.IndexAgainst, 64, "              ") + "\n";
   s += "  Direction: " + Wrap(r.DirectionText, 64, "             ") + "\n\n";
 
+}
+
+void TextTracks(const WheelReport& r, std::string& s) {
   s += "Tracks (radii from the centre; cell widths along the arc; ink along the middle circle):\n";
   s += "  track role   cells  pitch deg  outer mm  inner mm  outer px  inner px  cell in mm  "
        "cell in px  ink design  ink drawn  open px\n";
@@ -389,6 +405,10 @@ std::string ReportText(const WheelReport& r) {
   s += "  (middle radius, width and outer cell widths: see the CSV or JSON form; open px: the\n"
        "  narrowest open part of a cell at the inner edge after the pen's widening)\n";
 
+}
+
+void TextDecodeTable(const WheelReport& r, std::string& s) {
+  const bool quad = r.Kind == CodeKind::Quadrature;
   if (!r.Decode.empty()) {
     s += "\nDecode table (" + std::string(quad ? "one row per count; decodes to the I/Q phase 0..3"
                                               : "one row per position") +
@@ -406,6 +426,17 @@ std::string ReportText(const WheelReport& r) {
       s += line + "\n";
     }
   }
+}
+
+}  // namespace
+
+std::string ReportText(const WheelReport& r) {
+  std::string s;
+  TextHeading(r, s);
+  TextWarnings(r, s);
+  TextCounts(r, s);
+  TextTracks(r, s);
+  TextDecodeTable(r, s);
   return s;
 }
 
@@ -542,7 +573,8 @@ std::string ReportCHeader(const WheelReport& r) {
     s += "#define TARVEX_ENTERED_COUNT " + Int(r.EnteredCount) + "\n";
     s += "#define TARVEX_COUNTS_PER_TURN " + Int(r.CountsX4) + " /* x4 decoding */\n";
     s += "#define TARVEX_CYCLES_PER_TURN " + Fixed(r.Cycles, 2) + "\n";
-    s += "#define TARVEX_EDGES_PER_TRACK " + Int(r.EdgesPerTrack) + "\n";
+    s += "#define TARVEX_EDGES_PER_TURN_I " + Int(r.EdgesI) + "\n";
+    s += "#define TARVEX_EDGES_PER_TURN_Q " + Int(r.EdgesQ) + "\n";
     s += "#define TARVEX_DEG_PER_COUNT " + Angle(r.DegPerCount) + "\n";
     if (r.HaveIndex) {
       s += "#define TARVEX_INDEX_START_DEG " + Angle(r.IndexStartDeg) + "\n";
