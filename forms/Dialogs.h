@@ -8,6 +8,10 @@ class QWidget;
 class QFileDialog;
 class QPrinter;
 
+// The property of a file dialog that holds the path chosen last; the save
+// dialog starts there.
+inline constexpr const char* kLastPathProperty = "tarvexLastPath";
+
 class TDialogs {
  public:
   virtual ~TDialogs() = default;
@@ -22,6 +26,8 @@ class TDialogs {
   virtual bool Confirm(QWidget* parent, const QString& question) = 0;
   // Runs the save dialog; the chosen path, or an empty string for Cancel.
   virtual QString RunSaveDialog(QFileDialog& dialog) = 0;
+  // Runs the open dialog; the chosen file, or an empty string for Cancel.
+  virtual QString RunOpenDialog(QFileDialog& dialog) = 0;
   // Runs the printer setup on the printer; false for Cancel.
   virtual bool RunPrinterSetup(QWidget* parent, QPrinter& printer) = 0;
 };
@@ -34,5 +40,6 @@ class TQtDialogs final : public TDialogs {
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& question) override;
   QString RunSaveDialog(QFileDialog& dialog) override;
+  QString RunOpenDialog(QFileDialog& dialog) override;
   bool RunPrinterSetup(QWidget* parent, QPrinter& printer) override;
 };

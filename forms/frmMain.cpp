@@ -23,6 +23,7 @@
 #include "forms/Dialogs.h"
 #include "forms/TRadioGroup.h"
 #include "forms/TThumbImage.h"
+#include "wheel/DesignCodec.h"
 #include "wheel/EntryRules.h"
 #include "wheel/TrackRows.h"
 #include "forms/uUIHandler.h"
@@ -338,6 +339,10 @@ void TMain::BuildMenu() {
   };
 
   File1 = menu("File1", QStringLiteral("File"));
+  mnuOpenDesign = item(File1, "mnuOpenDesign", QStringLiteral("Open Design..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuSaveDesignAs = item(File1, "mnuSaveDesignAs", QStringLiteral("Save Design As..."),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  N0 = separator(File1, "N0");
   mnuSaveWheel = item(File1, "mnuSaveWheel", QStringLiteral("Save Tarvex As..."), QKeySequence(Qt::CTRL | Qt::Key_S));
   N1 = separator(File1, "N1");
   mnuPrint = item(File1, "mnuPrint", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -361,6 +366,18 @@ void TMain::BuildDialogs() {
   dlgBmpSave->setDefaultSuffix(QStringLiteral("bmp"));
   // The save command asks before it overwrites.
   dlgBmpSave->setOption(QFileDialog::DontConfirmOverwrite);
+  const QString designs = QStringLiteral("Tarvex Designs (*.%1)").arg(QLatin1String(tarvex::kDesignSuffix));
+  dlgDesignOpen = new QFileDialog(this);
+  dlgDesignOpen->setObjectName(QStringLiteral("dlgDesignOpen"));
+  dlgDesignOpen->setAcceptMode(QFileDialog::AcceptOpen);
+  dlgDesignOpen->setFileMode(QFileDialog::ExistingFile);
+  dlgDesignOpen->setNameFilter(designs);
+  dlgDesignSave = new QFileDialog(this);
+  dlgDesignSave->setObjectName(QStringLiteral("dlgDesignSave"));
+  dlgDesignSave->setAcceptMode(QFileDialog::AcceptSave);
+  dlgDesignSave->setNameFilter(designs);
+  dlgDesignSave->setDefaultSuffix(QLatin1String(tarvex::kDesignSuffix));
+  dlgDesignSave->setOption(QFileDialog::DontConfirmOverwrite);
   dlgPrinterSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 

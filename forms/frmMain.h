@@ -70,12 +70,15 @@ class TMain : public QMainWindow {
 
   // ---- menu ----
   QMenu *File1 = nullptr, *Help1 = nullptr;
+  QAction *mnuOpenDesign = nullptr, *mnuSaveDesignAs = nullptr, *N0 = nullptr;
   QAction *mnuSaveWheel = nullptr, *N1 = nullptr, *mnuPrint = nullptr, *N2 = nullptr,
           *mnuExit = nullptr, *mnuHelp = nullptr, *N3 = nullptr, *mnuToolTips = nullptr,
           *N4 = nullptr, *mnuAbout = nullptr;
 
   // ---- dialogs owned by the window ----
   QFileDialog* dlgBmpSave = nullptr;
+  QFileDialog* dlgDesignOpen = nullptr;  // "*.tarvex"
+  QFileDialog* dlgDesignSave = nullptr;
   std::unique_ptr<QPrinter> dlgPrinterSetup;  // the current printer and its settings
 
   // ---- run-time track rows, indexed 1..8 (index 0 unused) ----
@@ -119,6 +122,22 @@ class TMain : public QMainWindow {
   void cbxNegImageClick();
   void EditBoxClick(QLineEdit* sender);
   void mnuSaveWheelAsClick();
+  // ---- designs (frmMainDesign.cpp) ----
+  void mnuOpenDesignClick();
+  void mnuSaveDesignAsClick();
+  // Opens the design file at `path`: every control set as if the user had
+  // typed its entries, the full-size image out of date, the type's sample
+  // picture shown and the file's name in the title. A file that cannot be
+  // read, or is no valid design, is reported and changes nothing.
+  bool OpenDesign(const QString& path);
+  // The same once no modal box or dialog is running (a request of a second
+  // start may come while one is): the latest path asked for is opened then.
+  void OpenDesignWhenIdle(const QString& path);
+  // Sets the controls from a design's entries (full stop as the separator)
+  // in the order a user fills them.
+  void EnterDesign(const tarvex::EntryInput& design);
+  // The open design's full path; empty while none is open.
+  QString DesignPath;
   void mnuPrintClick();
   void mnuExitClick();
   void mnuHelpClick();
@@ -184,6 +203,8 @@ class TMain : public QMainWindow {
   void BuildControls();
   void BuildMenu();
   void BuildDialogs();
+  void TryPendingDesign();
+  void ShowDesignTitle();
   void BuildTabOrder();
   // Wiring of the events, key preview and filters (frmMainEvents.cpp).
   void ConnectEvents();
@@ -196,6 +217,7 @@ class TMain : public QMainWindow {
   bool AppEventFilter(QObject* watched, QEvent* event);
 
   std::unique_ptr<TDialogs> ownDialogs_;
+  QString pendingDesign_;  // OpenDesignWhenIdle
   QObject* appFilter_ = nullptr;
   QString settingsFolder_;
   int hintHidePause_ = 0;

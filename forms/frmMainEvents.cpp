@@ -73,6 +73,8 @@ void TMain::ConnectEvents() {
   for (QLineEdit* box : {edNumTracksBox, edODBox, edIDBox, edPixInBox}) box->installEventFilter(this);
 
   connect(mnuSaveWheel, &QAction::triggered, this, [this] { mnuSaveWheelAsClick(); });
+  connect(mnuOpenDesign, &QAction::triggered, this, [this] { mnuOpenDesignClick(); });
+  connect(mnuSaveDesignAs, &QAction::triggered, this, [this] { mnuSaveDesignAsClick(); });
   connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
   connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
   connect(mnuHelp, &QAction::triggered, this, [this] { mnuHelpClick(); });

@@ -47,6 +47,11 @@ class TTestDialogs final : public TDialogs {
     CursorAtBox << WaitCursorShown();
     return SavePath;
   }
+  QString RunOpenDialog(QFileDialog& dialog) override {
+    OpenDialogs << &dialog;
+    CursorAtBox << WaitCursorShown();
+    return OpenPath;
+  }
   bool RunPrinterSetup(QWidget*, QPrinter& printer) override {
     ++PrinterSetups;
     CursorAtBox << WaitCursorShown();
@@ -55,11 +60,12 @@ class TTestDialogs final : public TDialogs {
 
   // Answers.
   QString SavePath;                             // empty: Cancel
+  QString OpenPath;                             // empty: Cancel
   QList<bool> Answers;                          // Yes/No in turn; Yes when empty
   std::function<bool(QPrinter&)> PrinterSetup;  // null: Cancel
   // What was asked.
   QStringList Messages, Errors, Questions;
-  QList<QFileDialog*> SaveDialogs;
+  QList<QFileDialog*> SaveDialogs, OpenDialogs;
   int PrinterSetups = 0;
   QList<bool> CursorAtBox;
 };

@@ -254,7 +254,10 @@ class TestLayout : public QObject {
       const char* caption;
       QKeySequence shortcut;
     };
-    const Item file[] = {{w_->mnuSaveWheel, "Save Tarvex As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+    const Item file[] = {{w_->mnuOpenDesign, "Open Design...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                         {w_->mnuSaveDesignAs, "Save Design As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                         {w_->N0, "", {}},
+                         {w_->mnuSaveWheel, "Save Tarvex As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
                          {w_->N1, "", {}},
                          {w_->mnuPrint, "Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
                          {w_->N2, "", {}},
@@ -277,7 +280,7 @@ class TestLayout : public QObject {
         QCOMPARE(actions[i]->shortcut(), items[i].shortcut);
       }
     };
-    check(w_->File1, file, 5);
+    check(w_->File1, file, 8);
     check(w_->Help1, help, 5);
     QVERIFY(w_->mnuToolTips->isCheckable());
     QVERIFY(w_->mnuToolTips->isChecked());
