@@ -6,23 +6,85 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
 // A connection that sends nothing useful is dropped after this long.
 constexpr int kReadTimeoutMs = 2000;
 
-QString RuntimeFolder() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) folder = QDir::tempPath();
-  return folder;
+// Why `path` is no folder for the lock, or an empty string when it is one:
+// a folder (a symbolic link only where `followLink`), owned by this user,
+// writable by nobody else, in a parent that nobody else can rearrange.
+QString Unsafe(const QByteArray& path, bool followLink) {
+  struct stat st {};
+  if ((followLink ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0)
+    return QString::fromLocal8Bit(std::strerror(errno));
+  if (S_ISLNK(st.st_mode)) return QStringLiteral("it is a symbolic link");
+  if (!S_ISDIR(st.st_mode)) return QStringLiteral("it is not a folder");
+  if (st.st_uid != ::geteuid()) return QStringLiteral("it belongs to another user");
+  if (st.st_mode & 022) return QStringLiteral("other users may write to it");
+  QByteArray parent = path;
+  while (parent.size() > 1 && parent.endsWith('/')) parent.chop(1);
+  const qsizetype slash = parent.lastIndexOf('/');
+  parent = slash > 0 ? parent.left(slash) : QByteArray("/");
+  struct stat up {};
+  if (::stat(parent.constData(), &up) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+  const bool ownedWell = up.st_uid == ::geteuid() || up.st_uid == 0;
+  const bool shared = (up.st_mode & 022) != 0 && !(up.st_mode & S_ISVTX);
+  if (!ownedWell || shared) return QStringLiteral("other users may rename it");
+  return {};
 }
+
+// An absolute path from the environment, or an empty one.
+QByteArray AbsoluteFromEnv(const char* name) {
+  const QByteArray value = qgetenv(name);
+  return value.startsWith('/') ? value : QByteArray();
+}
+
+}  // namespace
+
+QString TSingleInstance::InstanceFolder(QString* why) {
+  QStringList refused;
+  const QByteArray runtime = AbsoluteFromEnv("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty()) {
+    const QString problem = Unsafe(runtime, true);
+    if (problem.isEmpty()) return QFile::decodeName(runtime);
+    refused << QStringLiteral("%1: %2").arg(QFile::decodeName(runtime), problem);
+  }
+  // The user's own folders, made private from the start (mkdir 0700) and
+  // checked afterwards: a folder of that name planted by another user, or a
+  // link, is refused, never used or changed.
+  QByteArray temp = AbsoluteFromEnv("TMPDIR");
+  if (temp.isEmpty()) temp = "/tmp";
+  QByteArray cache = AbsoluteFromEnv("XDG_CACHE_HOME");
+  if (cache.isEmpty() && !AbsoluteFromEnv("HOME").isEmpty()) cache = AbsoluteFromEnv("HOME") + "/.cache";
+  const QByteArray leaf = "/tarvex-" + QByteArray::number(static_cast<qulonglong>(::geteuid()));
+  for (const QByteArray& base : {temp, cache}) {
+    if (base.isEmpty()) continue;
+    if (base == cache) ::mkdir(base.constData(), 0700);  // the cache folder may not exist yet
+    const QByteArray folder = base + leaf;
+    ::mkdir(folder.constData(), 0700);
+    const QString problem = Unsafe(folder, false);
+    if (problem.isEmpty()) return QFile::decodeName(folder);
+    refused << QStringLiteral("%1: %2").arg(QFile::decodeName(folder), problem);
+  }
+  if (why) *why = QStringLiteral("no private folder for the instance lock (%1)").arg(refused.join(QStringLiteral("; ")));
+  return {};
+}
+
+namespace {
 
 // The uid of the process at the other end of a local socket, or -1.
 long PeerUid(qintptr descriptor) {
@@ -41,13 +103,19 @@ long PeerUid(qintptr descriptor) {
 }  // namespace
 
 TSingleInstance::TSingleInstance(const QString& name, QObject* parent) : QObject(parent) {
-  const QString base = QStringLiteral("%1/%2-%3").arg(RuntimeFolder(), name).arg(static_cast<qulonglong>(getuid()));
+  const QString folder = InstanceFolder(&problem_);
+  if (folder.isEmpty()) return;
+  const QString base = QStringLiteral("%1/%2-%3").arg(folder, name).arg(static_cast<qulonglong>(getuid()));
   lockPath_ = base + QStringLiteral(".lock");
   serverPath_ = base + QStringLiteral(".socket");
 }
 
 TSingleInstance::~TSingleInstance() {
   if (server_) server_->close();
+  // Closing releases the lock. The file stays: removing it would let a
+  // start that opened it already and one that makes it anew both hold "the"
+  // lock.
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 const QByteArray& TSingleInstance::ActivationRequest() {
@@ -56,14 +124,33 @@ const QByteArray& TSingleInstance::ActivationRequest() {
 }
 
 bool TSingleInstance::Claim() {
-  lock_ = std::make_unique<QLockFile>(lockPath_);
-  // Only a lock whose owner has died is stale, however old it is.
-  lock_->setStaleLockTime(0);
-  if (!lock_->tryLock(100)) {
-    // Held by a live process; anything else (an unwritable folder) must not
-    // stop the program from running.
-    if (lock_->error() == QLockFile::LockFailedError) return false;
+  auto runAlone = [this](const QString& problem) {
+    problem_ = problem;
+    qWarning("Tarvex: %s; this start does not look for a running instance", qPrintable(problem_));
+    return true;
+  };
+  if (lockPath_.isEmpty()) return runAlone(problem_);
+  const QByteArray path = QFile::encodeName(lockPath_);
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return runAlone(QStringLiteral("the lock %1 cannot be opened: %2")
+                        .arg(lockPath_, QString::fromLocal8Bit(std::strerror(errno))));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return runAlone(QStringLiteral("the lock %1 is not a file of this user").arg(lockPath_));
   }
+  // The system holds this lock for the process and drops it when the
+  // process ends, however it ends.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return false;  // a live instance holds it
+    return runAlone(QStringLiteral("the lock %1 cannot be taken: %2")
+                        .arg(lockPath_, QString::fromLocal8Bit(std::strerror(err))));
+  }
+  lockFd_ = fd;
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(serverPath_);  // a socket left by a crash

@@ -1,18 +1,18 @@
-// One running instance per user. The running instance holds a lock file in
-// the user's runtime folder and listens on a local socket beside it; a second
-// start finds the lock taken, sends the activation request (or the request to
-// open a design file) and gives way.
+// One running instance per user. The running instance holds a lock on a
+// file in a folder of the user's own and listens on a local socket beside
+// it; a second start finds the lock taken, sends the activation request and
+// gives way. The lock is one the system releases when its process ends, so
+// nothing a crash leaves behind blocks the next start.
 //
 // The channel takes two requests, from the same user only (the peer's uid is
 // checked): "activate\n", and "open\n" followed by an absolute path and a
-// NUL byte, the path naming an existing regular file. Anything else is
-// ignored and logged as a warning.
+// NUL byte, the path naming an existing regular file; a second start with a
+// design file sends the second. Anything else is ignored and logged as a
+// warning.
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
@@ -22,13 +22,15 @@ class TSingleInstance : public QObject {
 
  public:
   // name: the instance name; the lock and the socket are named after it and
-  // the user's id, in the user's runtime folder.
+  // the user's id, in InstanceFolder().
   explicit TSingleInstance(const QString& name, QObject* parent = nullptr);
   ~TSingleInstance() override;
 
   // True when this process becomes the running instance: it holds the lock
-  // (a lock left by a process that died counts as free) and listens for
-  // activation requests. False when another live process holds it.
+  // (a lock file left by a process that died is free) and listens for
+  // activation requests. False when another live process holds it. Where no
+  // private folder or lock can be had, the start runs all the same, as the
+  // only instance, and Problem() says why.
   [[nodiscard]] bool Claim();
 
   // Sends the activation request to the running instance, retrying while it
@@ -40,6 +42,15 @@ class TSingleInstance : public QObject {
 
   QString LockPath() const { return lockPath_; }
   QString ServerPath() const { return serverPath_; }
+  QString Problem() const { return problem_; }
+
+  // The folder of the lock and the socket: one that no other user can
+  // write. XDG_RUNTIME_DIR when it is such a folder; otherwise the user's
+  // own "tarvex-UID" made with mode 0700 under TMPDIR (or /tmp), and then
+  // under the user's cache folder, each refused when it is a symbolic link,
+  // belongs to another user or is writable by others. Empty, with the
+  // reason in `why`, when there is none.
+  static QString InstanceFolder(QString* why = nullptr);
 
   // The requests the channel accepts.
   static const QByteArray& ActivationRequest();
@@ -59,7 +70,7 @@ class TSingleInstance : public QObject {
   void ReadOpen(QLocalSocket* socket, const QByteArray& got);
   bool Send(const QByteArray& request, int timeoutMs);
 
-  QString lockPath_, serverPath_;
-  std::unique_ptr<QLockFile> lock_;
+  QString lockPath_, serverPath_, problem_;
+  int lockFd_ = -1;  // open, and locked, while this process is the running instance
   QLocalServer* server_ = nullptr;
 };

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
       instance.RequestOpen(design);
     } else {
       if (!design.isEmpty())
-        std::fprintf(stderr, "Tarvex: %s is not a design file\n", qPrintable(QDir::toNativeSeparators(design)));
+        std::fprintf(stderr, "Tarvex: %s is not a file; the running window only comes to the front\n",
+                     qPrintable(QDir::toNativeSeparators(design)));
       instance.RequestActivation();
     }
     return 0;

@@ -7,6 +7,8 @@ set(CMAKE_AUTORCC ON)
 # A new source file gets a line of its own; moc finds the header beside it.
 set(TARVEX_FORMS_SOURCES
     forms/Dialogs.cpp
+    forms/Fonts.cpp
+    forms/PrintOptionsTab.cpp
     forms/TRadioGroup.cpp
     forms/TThumbImage.cpp
     forms/frmAbout.cpp
@@ -27,7 +29,9 @@ add_library(tarvex_ui STATIC
             ${TARVEX_FORMS_SOURCES} ${TARVEX_APP_SOURCES} ${TARVEX_RESOURCES})
 tarvex_warnings(tarvex_ui)
 target_include_directories(tarvex_ui PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tarvex_ui PUBLIC tarvex_core Qt6::Widgets Qt6::PrintSupport Qt6::Network)
+find_package(Fontconfig REQUIRED)  # finds the Tahoma-compatible font
+target_link_libraries(tarvex_ui PUBLIC tarvex_core tarvex_vector Qt6::Widgets Qt6::PrintSupport Qt6::Network)
+target_link_libraries(tarvex_ui PRIVATE Fontconfig::Fontconfig)
 target_compile_definitions(tarvex_ui PUBLIC
   TARVEX_VERSION="${PROJECT_VERSION}")
 
@@ -41,7 +45,9 @@ set(TARVEX_QT_TESTS
     tst_about
     tst_cups
     tst_design
+    tst_dialogs
     tst_events
+    tst_export
     tst_flags
     tst_layout
     tst_preview

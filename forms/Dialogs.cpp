@@ -5,7 +5,16 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
+
+#include "forms/PrintOptionsTab.h"
 
 namespace {
 
@@ -21,17 +30,40 @@ void CentreOnScreen(QMessageBox& box, QWidget* parent) {
   box.move(screen->availableGeometry().center() - box.rect().center());
 }
 
+// A message box is as wide as its text needs; a short text under a long
+// title leaves the title cut short in the title bar ("Tarvex ...nerator").
+// A spacer across the box's grid keeps it wide enough for the whole title.
+void FitTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(TQtDialogs::WidthForTitle(box.windowTitle()), 0,
+                                QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
+
+int TQtDialogs::WidthForTitle(const QString& title) {
+  const QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  const QFontMetrics fm(font);
+  // The window manager draws the title in a font of about this size, with
+  // the window icon on the left and up to three buttons on the right, each
+  // about a title bar's height wide.
+  const int bar = std::max(fm.height() + 8, 24);
+  return fm.horizontalAdvance(title) * 6 / 5 + 4 * bar + 16;
+}
 
 void TQtDialogs::ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text,
                   QMessageBox::Ok, parent);
+  FitTitle(box);
   box.exec();
 }
 
 void TQtDialogs::ShowError(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, kProgramTitle, text,
                   QMessageBox::Ok, parent);
+  FitTitle(box);
   box.exec();
 }
 
@@ -40,6 +72,7 @@ bool TQtDialogs::Confirm(QWidget* parent, const QString& question) {
                   QMessageBox::Yes | QMessageBox::No, parent);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);
+  FitTitle(box);
   CentreOnScreen(box, parent);
   return box.exec() == QMessageBox::Yes;
 }
@@ -60,7 +93,29 @@ QString TQtDialogs::RunOpenDialog(QFileDialog& dialog) {
   return dialog.selectedFiles().constFirst();
 }
 
-bool TQtDialogs::RunPrinterSetup(QWidget* parent, QPrinter& printer) {
+bool TQtDialogs::RunPrinterSetup(QWidget* parent, QPrinter& printer,
+                                 tarvex::PrintOptions& options) {
   QPrintDialog dialog(&printer, parent);
-  return dialog.exec() == QDialog::Accepted;
+  auto* tab = new TPrintOptionsTab(options, &dialog);
+  dialog.setOptionTabs({tab});
+  if (dialog.exec() != QDialog::Accepted) return false;
+  options = tab->Options();
+  return true;
+}
+
+void TQtDialogs::RunPrintPreview(QWidget* parent, QPrinter& printer,
+                                 tarvex::PrintOptions& options, const PaintPage& paint) {
+  QPrintPreviewDialog dialog(&printer, parent);
+  auto* tab = new TPrintOptionsTab(options, &dialog);
+  // The preview dialog stacks its tool bar over the page: the options go
+  // under them.
+  if (auto* box = qobject_cast<QBoxLayout*>(dialog.layout())) box->addWidget(tab);
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, tab,
+                   [&](QPrinter* target) { tab->SetMarksLeftOut(paint(*target, tab->Options())); });
+  QObject::connect(tab, &TPrintOptionsTab::OptionsChanged, &dialog, [&] {
+    options = tab->Options();
+    if (auto* page = dialog.findChild<QPrintPreviewWidget*>()) page->updatePreview();
+  });
+  dialog.exec();
+  options = tab->Options();
 }

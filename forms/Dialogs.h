@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+#include "render/PrintGeometry.h"
 
 class QWidget;
 class QFileDialog;
@@ -28,12 +31,21 @@ class TDialogs {
   virtual QString RunSaveDialog(QFileDialog& dialog) = 0;
   // Runs the open dialog; the chosen file, or an empty string for Cancel.
   virtual QString RunOpenDialog(QFileDialog& dialog) = 0;
-  // Runs the printer setup on the printer; false for Cancel.
-  virtual bool RunPrinterSetup(QWidget* parent, QPrinter& printer) = 0;
+  // Runs the printer setup on the printer, the wheel's print options on a
+  // tab of their own; false for Cancel, which leaves the options as they were.
+  virtual bool RunPrinterSetup(QWidget* parent, QPrinter& printer,
+                               tarvex::PrintOptions& options) = 0;
+  // Paints the page onto a printer with the options given; true when the
+  // scale marks were asked for and had no room.
+  using PaintPage = std::function<bool(QPrinter& printer, const tarvex::PrintOptions& options)>;
+  // Shows the page as it will print on the printer, with the print options
+  // beside it; options changed there stay for the next print.
+  virtual void RunPrintPreview(QWidget* parent, QPrinter& printer,
+                               tarvex::PrintOptions& options, const PaintPage& paint) = 0;
 };
 
-// The program's own implementation with QMessageBox, QFileDialog and
-// QPrintDialog.
+// The program's own implementation with QMessageBox, QFileDialog,
+// QPrintDialog and QPrintPreviewDialog.
 class TQtDialogs final : public TDialogs {
  public:
   void ShowMessage(QWidget* parent, const QString& text) override;
@@ -41,5 +53,12 @@ class TQtDialogs final : public TDialogs {
   bool Confirm(QWidget* parent, const QString& question) override;
   QString RunSaveDialog(QFileDialog& dialog) override;
   QString RunOpenDialog(QFileDialog& dialog) override;
-  bool RunPrinterSetup(QWidget* parent, QPrinter& printer) override;
+  bool RunPrinterSetup(QWidget* parent, QPrinter& printer,
+                       tarvex::PrintOptions& options) override;
+  void RunPrintPreview(QWidget* parent, QPrinter& printer, tarvex::PrintOptions& options,
+                       const PaintPage& paint) override;
+
+  // The least width of a box whose window title is `title`: the title in
+  // the title bar's font with room for the window's icon and buttons.
+  static int WidthForTitle(const QString& title);
 };

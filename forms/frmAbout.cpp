@@ -1,11 +1,15 @@
 #include "forms/frmAbout.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+
+#include "forms/Dialogs.h"
+#include "forms/Fonts.h"
 
 // The build gives the version line both values (cmake/TarvexQt.cmake,
 // cmake/TarvexHelp.cmake); a build without them names no made-up version.
@@ -31,16 +35,15 @@ const char* const kInfoLines[6] = {
 };
 
 QFont TahomaPixels(int pixelSize, bool bold = false) {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(pixelSize);
+  QFont font = TahomaFont(pixelSize);
   font.setBold(bold);
   return font;
 }
 
 }  // namespace
 
-TAbout::TAbout(QWidget* parent, const QString& address, UrlOpener openUrl)
-    : QDialog(parent), openUrl_(std::move(openUrl)) {
+TAbout::TAbout(QWidget* parent, const QString& address, UrlOpener openUrl, TDialogs* dialogs)
+    : QDialog(parent), openUrl_(std::move(openUrl)), dialogs_(dialogs) {
   setObjectName(QStringLiteral("About"));
   setWindowTitle(QStringLiteral("About Tarvex Generator..."));
   // Dialog border with the system menu and close box only.
@@ -97,11 +100,14 @@ void TAbout::lblURLClick(QObject* sender) {
   if (!label) return;
   const QUrl url = QUrl::fromUserInput(label->toolTip());
   if (!url.isValid()) return;
-  // A failure to open is the desktop's business; nothing is reported here.
-  if (openUrl_)
-    openUrl_(url);
-  else
-    QDesktopServices::openUrl(url);
+  const bool opened = openUrl_ ? openUrl_(url) : QDesktopServices::openUrl(url);
+  // A click that does nothing at all leaves the user guessing: say so, and
+  // where the page is.
+  if (!opened && dialogs_)
+    dialogs_->ShowMessage(this, QStringLiteral("No program on this desktop opens \"%1\".")
+                                    .arg(url.isLocalFile()
+                                             ? QDir::toNativeSeparators(url.toLocalFile())
+                                             : url.toString()));
 }
 
 bool TAbout::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class TDialogs;
 
 class TAbout : public QDialog {
   Q_OBJECT
@@ -18,8 +19,10 @@ class TAbout : public QDialog {
   using UrlOpener = std::function<bool(const QUrl&)>;
 
   // address: what the link label shows and opens. openUrl: null for
-  // QDesktopServices::openUrl.
-  TAbout(QWidget* parent, const QString& address, UrlOpener openUrl = nullptr);
+  // QDesktopServices::openUrl. dialogs: where a link that nothing opens is
+  // reported; null reports nothing.
+  TAbout(QWidget* parent, const QString& address, UrlOpener openUrl = nullptr,
+         TDialogs* dialogs = nullptr);
 
   // "Version 1.0.0 (2026-12-20)": the project version and build date.
   static QString VersionText();
@@ -38,4 +41,5 @@ class TAbout : public QDialog {
 
  private:
   UrlOpener openUrl_;
+  TDialogs* dialogs_ = nullptr;
 };

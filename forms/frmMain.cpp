@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "forms/Dialogs.h"
+#include "forms/Fonts.h"
 #include "forms/TRadioGroup.h"
 #include "forms/TThumbImage.h"
 #include "wheel/DesignCodec.h"
@@ -40,42 +41,6 @@ constexpr int kClientWidth = 794;
 constexpr int kDesignClientHeight = 463;
 
 const QColor kMaroon(0x80, 0x00, 0x00);
-
-// ---------------------------------------------------------------------------
-// Fonts. Debian's stand-in for "Tahoma" is wider and runs the labels into the
-// boxes; the Tahoma-compatible font of fonts-wine lives outside fontconfig's
-// folders, so the program loads it itself.
-constexpr const char* kTahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
-
-bool LoadTahoma() {
-  static const bool loaded = [] {
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return true;
-    if (QFile::exists(QString::fromLatin1(kTahomaFile)))
-      QFontDatabase::addApplicationFont(QString::fromLatin1(kTahomaFile));
-    return QFontDatabase::hasFamily(QStringLiteral("Tahoma"));
-  }();
-  return loaded;
-}
-
-// "Tahoma" at a pixel height (8 pt is 11 pixels, 10 pt is 13 at 96 dpi), with
-// narrow fall-backs when the font is missing.
-QFont TahomaFont(int pixels) {
-  QFont font(QStringLiteral("Tahoma"));
-  if (!LoadTahoma())
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial")});
-  font.setPixelSize(pixels);
-  return font;
-}
-
-QFont CourierFont(int pixels) {
-  QFont font(QStringLiteral("Courier New"));
-  font.setStyleHint(QFont::Monospace);
-  font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                    QStringLiteral("DejaVu Sans Mono")});
-  font.setPixelSize(pixels);
-  return font;
-}
 
 // The text colour of an enabled control; a disabled one keeps the greyed
 // text of the style.
@@ -344,8 +309,11 @@ void TMain::BuildMenu() {
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   N0 = separator(File1, "N0");
   mnuSaveWheel = item(File1, "mnuSaveWheel", QStringLiteral("Save Tarvex As..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+  mnuExport = item(File1, "mnuExport", QStringLiteral("Export..."), QKeySequence(Qt::CTRL | Qt::Key_E));
   N1 = separator(File1, "N1");
   mnuPrint = item(File1, "mnuPrint", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+  mnuPrintPreview = item(File1, "mnuPrintPreview", QStringLiteral("Print Preview..."),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
   N2 = separator(File1, "N2");
   mnuExit = item(File1, "mnuExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Z));
 
@@ -378,6 +346,18 @@ void TMain::BuildDialogs() {
   dlgDesignSave->setNameFilter(designs);
   dlgDesignSave->setDefaultSuffix(QLatin1String(tarvex::kDesignSuffix));
   dlgDesignSave->setOption(QFileDialog::DontConfirmOverwrite);
+  // The vector files: the filter chosen gives a name typed without an
+  // extension its extension.
+  dlgExport = new QFileDialog(this);
+  dlgExport->setObjectName(QStringLiteral("dlgExport"));
+  dlgExport->setAcceptMode(QFileDialog::AcceptSave);
+  dlgExport->setNameFilters(ExportFilters());
+  dlgExport->setDefaultSuffix(QStringLiteral("svg"));
+  dlgExport->setOption(QFileDialog::DontConfirmOverwrite);
+  connect(dlgExport, &QFileDialog::filterSelected, dlgExport, [this](const QString& filter) {
+    const int i = static_cast<int>(ExportFilters().indexOf(filter));
+    if (i >= 0) dlgExport->setDefaultSuffix(ExportSuffix(i));
+  });
   dlgPrinterSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 

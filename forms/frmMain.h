@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "render/MonoImage.h"
+#include "render/PrintGeometry.h"
 #include "wheel/EntryRules.h"
 #include "wheel/WheelDef.h"
 
@@ -71,7 +72,8 @@ class TMain : public QMainWindow {
   // ---- menu ----
   QMenu *File1 = nullptr, *Help1 = nullptr;
   QAction *mnuOpenDesign = nullptr, *mnuSaveDesignAs = nullptr, *N0 = nullptr;
-  QAction *mnuSaveWheel = nullptr, *N1 = nullptr, *mnuPrint = nullptr, *N2 = nullptr,
+  QAction *mnuSaveWheel = nullptr, *mnuExport = nullptr, *N1 = nullptr, *mnuPrint = nullptr,
+          *mnuPrintPreview = nullptr, *N2 = nullptr,
           *mnuExit = nullptr, *mnuHelp = nullptr, *N3 = nullptr, *mnuToolTips = nullptr,
           *N4 = nullptr, *mnuAbout = nullptr;
 
@@ -79,6 +81,7 @@ class TMain : public QMainWindow {
   QFileDialog* dlgBmpSave = nullptr;
   QFileDialog* dlgDesignOpen = nullptr;  // "*.tarvex"
   QFileDialog* dlgDesignSave = nullptr;
+  QFileDialog* dlgExport = nullptr;  // the vector files: SVG, PDF, DXF, Gerber
   std::unique_ptr<QPrinter> dlgPrinterSetup;  // the current printer and its settings
 
   // ---- run-time track rows, indexed 1..8 (index 0 unused) ----
@@ -138,7 +141,9 @@ class TMain : public QMainWindow {
   void EnterDesign(const tarvex::EntryInput& design);
   // The open design's full path; empty while none is open.
   QString DesignPath;
+  void mnuExportClick();
   void mnuPrintClick();
+  void mnuPrintPreviewClick();
   void mnuExitClick();
   void mnuHelpClick();
   void mnuToolTipsClick();
@@ -146,6 +151,21 @@ class TMain : public QMainWindow {
   // Copies the whole bitmap onto the painter's device into rect (device
   // pixels), without smoothing and without lossy re-encoding.
   void PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap);
+
+  // ---- the printed page (frmMainOutput.cpp) ----
+  // Scale marks, copies per sheet and mirror, as last chosen in this run.
+  tarvex::PrintOptions PrintOptions;
+  // The page on this printer: the copies and marks for its resolution and
+  // printable area, the texts measured in its font.
+  tarvex::PrintSheet LayOutSheet(QPrinter& printer, const tarvex::PrintOptions& options) const;
+  // Prints the page as one document: the print image, mirrored when asked,
+  // at every copy's place, then the marks. The error text, or an empty
+  // string when the printer took the document.
+  QString PrintSheetOn(QPrinter& printer, const tarvex::PrintSheet& sheet,
+                       const tarvex::PrintOptions& options);
+  void PaintScaleMarks(QPainter& surface, const tarvex::PrintSheet& sheet, const QString& caption);
+  // The caption line of the marks for a printer of dx dots per inch.
+  QString PrintCaption(int32_t dx) const;
   // Key preview: every key-down in the window comes here first (Ctrl+W).
   void FormKeyDown(QKeyEvent* key);
   // Key filters of the entry boxes; true when the character is dropped.
@@ -158,6 +178,10 @@ class TMain : public QMainWindow {
   // Where "Tarvex.dat" lives when no folder is given: the executable's folder
   // when it is writable, otherwise the user's configuration folder (created).
   static QString DefaultSettingsFolder();
+  // The export dialog's filters, one a vector format in the order of
+  // tarvex::VectorFormat, and the extension of filter i without its dot.
+  static QStringList ExportFilters();
+  static QString ExportSuffix(int filter);
   // How long a tool tip stays up, in milliseconds.
   static constexpr int kHintHidePause = 9000;
 

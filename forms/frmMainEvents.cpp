@@ -26,6 +26,8 @@
 #include "forms/Dialogs.h"
 #include "forms/TRadioGroup.h"
 #include "forms/frmMain.h"
+#include "io/FileReader.h"
+#include "io/FileWriter.h"
 #include "wheel/Formats.h"
 #include "wheel/SettingsCodec.h"
 #include "forms/EntryText.h"
@@ -75,7 +77,9 @@ void TMain::ConnectEvents() {
   connect(mnuSaveWheel, &QAction::triggered, this, [this] { mnuSaveWheelAsClick(); });
   connect(mnuOpenDesign, &QAction::triggered, this, [this] { mnuOpenDesignClick(); });
   connect(mnuSaveDesignAs, &QAction::triggered, this, [this] { mnuSaveDesignAsClick(); });
+  connect(mnuExport, &QAction::triggered, this, [this] { mnuExportClick(); });
   connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
+  connect(mnuPrintPreview, &QAction::triggered, this, [this] { mnuPrintPreviewClick(); });
   connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });
   connect(mnuHelp, &QAction::triggered, this, [this] { mnuHelpClick(); });
   connect(mnuToolTips, &QAction::triggered, this, [this] { mnuToolTipsClick(); });
@@ -312,20 +316,22 @@ void TMain::LoadSettings() {
   AppPath = QDir::cleanPath(QDir(settingsFolder_).absolutePath()) + QLatin1Char('/');
   const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);
 
-  QFile file(path);
-  if (file.exists()) {
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.read(tarvex::kSettingsSize);
-    if (file.error() != QFileDevice::NoError) {
+  // Opened without waiting and read only when it is a regular file: a FIFO
+  // or a device in its place gets the error box, not a hung start.
+  std::string bytes, reason;
+  switch (tarvex::ReadRegularFile(QFile::encodeName(path).toStdString(), tarvex::kSettingsSize, bytes,
+                                  &reason)) {
+    case tarvex::ReadFileResult::Missing:
+      break;
+    case tarvex::ReadFileResult::Failed:
       Dialogs->ShowError(this, tr("The settings file %1 could not be read: %2")
-                                   .arg(NativePath(path), file.errorString()));
-    } else {
-      s = tarvex::DecodeSettings(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                 static_cast<size_t>(bytes.size()));
+                                   .arg(NativePath(path), QString::fromLocal8Bit(reason.c_str())));
+      break;
+    case tarvex::ReadFileResult::Ok:
+      s = tarvex::DecodeSettings(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       ShowToolTips = s.ShowToolTips;
       if (s.Top || s.Left) MoveOntoScreen(QPoint(s.Left.value_or(x()), s.Top.value_or(y())));
-    }
-    file.close();
+      break;
   }
 
   // Stored values are applied as they are (ShowableSettings). A wheel type
@@ -358,39 +364,39 @@ void TMain::SaveSettings() {
   const auto bytes = tarvex::EncodeSettings(s);
 
   const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);
-  QFile file(path);
-  bool written = file.open(QIODevice::ReadWrite);  // no truncation
-  written = written && file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) ==
-                           qint64(bytes.size());
-  written = written && file.flush();
-  const QString reason = file.errorString();
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError)
-    Dialogs->ShowError(this, tr("The settings file %1 could not be written: %2").arg(NativePath(path), reason));
+  std::string reason;
+  if (!tarvex::OverwriteFileStart(QFile::encodeName(path).toStdString(),
+                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  &reason))
+    Dialogs->ShowError(this, tr("The settings file %1 could not be written: %2")
+                                 .arg(NativePath(path), QString::fromLocal8Bit(reason.c_str())));
 }
 
 // A stored position is kept when the window's title bar would be on some
 // screen; otherwise the window is moved into the work area of the primary
 // screen (or of the screen holding the stored corner).
 void TMain::MoveOntoScreen(QPoint topLeft) {
-  const QRect titleBar(topLeft, QSize(width(), 24));
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  for (const QScreen* screen : screens) {
-    const QRect seen = screen->availableGeometry() & titleBar;
-    if (seen.width() >= 64 && seen.height() >= 16) {
+  // In 64 bits: a stored corner may lie anywhere in the 32-bit range, and
+  // its title bar's far edge beyond it.
+  const int64_t x = topLeft.x(), y = topLeft.y();
+  const int64_t barWidth = width(), barHeight = 24;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect a = screen->availableGeometry();
+    const int64_t seenWidth = std::min<int64_t>(int64_t{a.x()} + a.width(), x + barWidth) -
+                              std::max<int64_t>(a.x(), x);
+    const int64_t seenHeight = std::min<int64_t>(int64_t{a.y()} + a.height(), y + barHeight) -
+                               std::max<int64_t>(a.y(), y);
+    if (seenWidth >= 64 && seenHeight >= 16) {
       move(topLeft);
       return;
     }
   }
   const QScreen* target = QGuiApplication::screenAt(topLeft);
   if (!target) target = QGuiApplication::primaryScreen();
-  if (!target) {
-    move(topLeft);
-    return;
-  }
-  const QRect area = target->availableGeometry();
+  if (!target) return;  // no screen to measure against: the platform's place stays
+  const QRect a = target->availableGeometry();
   const QSize size = frameGeometry().size();
-  const int left = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width()));
-  const int top = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height()));
-  move(left, top);
+  const int64_t left = std::max<int64_t>(a.x(), std::min<int64_t>(x, int64_t{a.x()} + a.width() - size.width()));
+  const int64_t top = std::max<int64_t>(a.y(), std::min<int64_t>(y, int64_t{a.y()} + a.height() - size.height()));
+  move(static_cast<int>(left), static_cast<int>(top));
 }

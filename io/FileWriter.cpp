@@ -399,6 +399,36 @@ bool WriteOutputFile(const std::string& path, std::string_view contents, std::st
   return WriteOutputFile(path, std::span<const FileChunk>(&chunk, 1), reason);
 }
 
+bool OverwriteFileStart(const std::string& path, std::string_view contents, std::string* reason) {
+  auto fail = [&](const char* why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(std::strerror(errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("not a regular file");
+  }
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::pwrite(fd, contents.data() + done, contents.size() - done,
+                               static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      ::close(fd);
+      return fail(std::strerror(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return fail(std::strerror(errno));
+  return true;
+}
+
 void InstallOutputCleanup() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;

@@ -41,6 +41,13 @@ inline constexpr std::string_view kStandardOutputPath = "-";
 [[nodiscard]] bool WriteOutputFile(const std::string& path, std::string_view contents,
                                    std::string* reason);
 
+// Writes `contents` over the first bytes of the regular file at `path`,
+// creating it when it is missing and keeping whatever lies beyond them (a
+// longer settings file keeps its tail). Anything but a regular file is
+// refused ("not a regular file") and never opened in a way that could wait.
+[[nodiscard]] bool OverwriteFileStart(const std::string& path, std::string_view contents,
+                                      std::string* reason);
+
 // Installs, once per process, the handlers of SIGINT, SIGTERM and SIGHUP that
 // remove the temporary file of a write in progress and then end the process
 // as the signal would have (a signal the process ignores stays ignored).

@@ -48,34 +48,9 @@ struct FloorStepper {
   }
 };
 
-// One constraint u * k <= N(v), N(v) = n0 + s * v, on the column offset u of
-// a row v; gives an upper bound (k > 0) or a lower bound (k < 0) on u, or,
-// for k = 0, holds or fails for the whole row.
-struct HalfPlane {
-  int64_t k = 0;
-  int64_t n = 0, s = 0;  // for k == 0: the current N(v)
-  FloorStepper f;
-  void Init(int64_t kk, int64_t n0, int64_t ss) {
-    k = kk;
-    n = n0;
-    s = ss;
-    if (k != 0) f.Init(n0, ss, k > 0 ? k : -k);
-  }
-  void Step() {
-    if (k != 0) f.Step(); else n += s;
-  }
-  // Narrows [lo, hi]; false when the row is empty.
-  bool Apply(int64_t& lo, int64_t& hi) const {
-    if (k > 0) hi = std::min(hi, f.q);
-    else if (k < 0) lo = std::max(lo, -f.q);
-    else if (n < 0) return false;
-    return true;
-  }
-};
-
 }  // namespace
 
-TCanvas::TCanvas(MonoImage& image, Batching batching) : image_(image) {
+Canvas::Canvas(MonoImage& image, Batching batching) : image_(image) {
   width_ = image.Width();
   height_ = image.Height();
   stride_ = image.Stride();
@@ -105,7 +80,7 @@ TCanvas::TCanvas(MonoImage& image, Batching batching) : image_(image) {
 // ---------------------------------------------------------------------------
 // Span bookkeeping.
 
-void TCanvas::PaintBase(int32_t y, int32_t x0, int32_t x1) {
+void Canvas::PaintBase(int32_t y, int32_t x0, int32_t x1) {
   uint64_t& d = dirty_[y];
   uint64_t m = d & BlockMask(x0, x1);
   uint8_t* row = RowPtr(y);
@@ -125,7 +100,7 @@ void TCanvas::PaintBase(int32_t y, int32_t x0, int32_t x1) {
   if (first < end) d &= ~(BlockMask(first << blockShift_, end << blockShift_));
 }
 
-TCanvas::~TCanvas() {
+Canvas::~Canvas() {
   // Flushing allocates nothing and a helper that cannot start only leaves
   // its share to the caller; after a failed drawing the image is abandoned
   // anyway.
@@ -136,13 +111,13 @@ TCanvas::~TCanvas() {
   ReleaseChunks();
 }
 
-void TCanvas::ReleaseChunks() {
+void Canvas::ReleaseChunks() {
   for (Chunk* c : chunks_) delete c;
   chunks_.clear();
   chunksUsed_ = 0;
 }
 
-void TCanvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
+void Canvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   if (!defer_) {
     if (c != base_) clean_ = false;
     ApplySpan(y, x0, x1, c);
@@ -167,7 +142,7 @@ void TCanvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   ++pendingCount_;
 }
 
-void TCanvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
+void Canvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   if (c == base_) {
     PaintBase(y, x0, x1);
   } else {
@@ -181,7 +156,7 @@ void TCanvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
 // another). While one band is painted, the next is asked for line by line,
 // so the image streams through the cache once instead of being visited at
 // random once per stroke that crosses a row.
-void TCanvas::Flush() {
+void Canvas::Flush() {
   if (pendingCount_ == 0) return;
   clean_ = false;
   const int32_t bands = static_cast<int32_t>(bandFirst_.size());
@@ -198,11 +173,11 @@ void TCanvas::Flush() {
   pendingCount_ = 0;
 }
 
-void TCanvas::ApplyBands(int32_t from, int32_t to) {
+void Canvas::ApplyBands(int32_t from, int32_t to) {
   for (int32_t band = to - 1; band >= from; --band) ApplyBand(band);  // bottom rows first
 }
 
-void TCanvas::ApplyBand(int32_t band) {
+void Canvas::ApplyBand(int32_t band) {
   // The next band in memory holds the rows just above this one: one
   // contiguous block right after it.
   const uint8_t* ahead = nullptr;
@@ -228,7 +203,7 @@ void TCanvas::ApplyBand(int32_t band) {
 // ---------------------------------------------------------------------------
 // Operations.
 
-void TCanvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void Canvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, width_);
@@ -253,7 +228,7 @@ void TCanvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   for (int32_t y = y0; y < y1; ++y) PaintSpan(y, x0, x1, brushColor_);
 }
 
-void TCanvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline) {
+void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline) {
   if (width_ <= 0 || height_ <= 0) return;
   // Doubled coordinates keep a centre or radius of half a pixel exact.
   const int64_t ax = ClampCoord(x0), ay = ClampCoord(y0), bx = ClampCoord(x1),
@@ -298,54 +273,58 @@ void TCanvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool o
   }
 }
 
-void TCanvas::LineTo(int32_t x, int32_t y) {
-  int64_t ax = ClampCoord(curX_), ay = ClampCoord(curY_);
-  int64_t bx = ClampCoord(x), by = ClampCoord(y);
+void Canvas::LineTo(int32_t x, int32_t y) {
+  const int64_t ax = ClampCoord(curX_), ay = ClampCoord(curY_);
+  const int64_t bx = ClampCoord(x), by = ClampCoord(y);
   curX_ = x;
   curY_ = y;
   if (width_ <= 0 || height_ <= 0) return;
   const int64_t w = ClampPen(penWidth_);
-  auto span = [&](int64_t row, int64_t lo, int64_t hi) {  // pixels lo .. hi inclusive
-    lo = std::max<int64_t>(lo, 0);
-    hi = std::min<int64_t>(hi, width_ - 1);
-    if (lo <= hi)
-      PaintSpan(static_cast<int32_t>(row), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
-                penColor_);
-  };
   if (std::abs(by - ay) >= std::abs(bx - ax)) {
-    // Steep: in each row from a to b the w pixels whose centres lie within
-    // -w/2 <= x - x(y) < w/2 of the segment's column x(y).
-    if (ay > by) {
-      std::swap(ax, bx);
-      std::swap(ay, by);
-    }
-    const int64_t dx = bx - ax, dy = by - ay;
-    const int64_t yFirst = std::max<int64_t>(0, ay), yLast = std::min<int64_t>(height_ - 1, by);
-    if (yFirst > yLast) return;
-    if (dy == 0) {  // a single point: one row of w pixels
-      span(ay, ax - w / 2, ax - w / 2 + w - 1);
-      return;
-    }
-    // First column: ceil((2 ax dy + 2 v dx - w dy) / (2 dy)) = -floor(N / (2 dy)),
-    // N = w dy - 2 ax dy - 2 v dx, v = y - ay.
-    FloorStepper first;
-    const int64_t v0 = yFirst - ay;
-    first.Init(w * dy - 2 * ax * dy - 2 * v0 * dx, -2 * dx, 2 * dy);
-    for (int64_t row = yFirst; row <= yLast; ++row) {
-      const int64_t lo = -first.q;
-      span(row, lo, lo + w - 1);
-      first.Step();
-    }
+    if (ay <= by) StrokeSteep(ax, ay, bx, by, w);
+    else StrokeSteep(bx, by, ax, ay, w);
+  } else {
+    if (ax <= bx) StrokeShallow(ax, ay, bx, by, w);
+    else StrokeShallow(bx, by, ax, ay, w);
+  }
+}
+
+void Canvas::PenSpan(int64_t row, int64_t lo, int64_t hi) {
+  lo = std::max<int64_t>(lo, 0);
+  hi = std::min<int64_t>(hi, width_ - 1);
+  if (lo <= hi)
+    PaintSpan(static_cast<int32_t>(row), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
+              penColor_);
+}
+
+// In each row from a to b (ay <= by) the w pixels whose centres lie within
+// -w/2 <= x - x(y) < w/2 of the segment's column x(y).
+void Canvas::StrokeSteep(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w) {
+  const int64_t dx = bx - ax, dy = by - ay;
+  const int64_t yFirst = std::max<int64_t>(0, ay), yLast = std::min<int64_t>(height_ - 1, by);
+  if (yFirst > yLast) return;
+  if (dy == 0) {  // a single point: one row of w pixels
+    PenSpan(ay, ax - w / 2, ax - w / 2 + w - 1);
     return;
   }
-  // Shallow: in each column from a to b the w pixels whose centres lie
-  // within -w/2 <= y - y(x) < w/2 of the segment's row y(x). Row by row that
-  // is the columns u = x - ax in 0 .. dx with (2v - w) dx < 2 u dy <= (2v + w) dx.
-  if (ax > bx) {
-    std::swap(ax, bx);
-    std::swap(ay, by);
+  // First column: ceil((2 ax dy + 2 v dx - w dy) / (2 dy)) = -floor(N / (2 dy)),
+  // N = w dy - 2 ax dy - 2 v dx, v = y - ay.
+  FloorStepper first;
+  const int64_t v0 = yFirst - ay;
+  first.Init(w * dy - 2 * ax * dy - 2 * v0 * dx, -2 * dx, 2 * dy);
+  for (int64_t row = yFirst; row <= yLast; ++row) {
+    const int64_t lo = -first.q;
+    PenSpan(row, lo, lo + w - 1);
+    first.Step();
   }
-  const int64_t dx = bx - ax, dy = by - ay;  // dx > 0, |dy| < dx
+}
+
+// In each column from a to b (ax < bx, |dy| < dx) the w pixels whose
+// centres lie within -w/2 <= y - y(x) < w/2 of the segment's row y(x). Row
+// by row that is the columns u = x - ax in 0 .. dx with
+// (2v - w) dx < 2 u dy <= (2v + w) dx.
+void Canvas::StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w) {
+  const int64_t dx = bx - ax, dy = by - ay;
   const int64_t half = (w + 1) / 2;
   const int64_t yFirst = std::max<int64_t>(0, std::min(ay, by) - half);
   const int64_t yLast = std::min<int64_t>(height_ - 1, std::max(ay, by) + half);
@@ -354,7 +333,7 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
   if (dy == 0) {
     for (int64_t row = yFirst; row <= yLast; ++row) {
       const int64_t v = row - ay;
-      if (2 * v - w < 0 && 0 <= 2 * v + w) span(row, ax, bx);
+      if (2 * v - w < 0 && 0 <= 2 * v + w) PenSpan(row, ax, bx);
     }
     return;
   }
@@ -374,13 +353,13 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
     }
     ulo = std::max<int64_t>(ulo, 0);
     uhi = std::min(uhi, dx);
-    if (ulo <= uhi) span(row, ax + ulo, ax + uhi);
+    if (ulo <= uhi) PenSpan(row, ax + ulo, ax + uhi);
     lower.Step();
     upper.Step();
   }
 }
 
-void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
+void Canvas::FloodFill(int32_t x, int32_t y, Color border) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   // In a two-colour image the pixels not of the border colour all have the
   // other colour; a brush of that colour changes none of them.
@@ -390,7 +369,7 @@ void TCanvas::FloodFill(int32_t x, int32_t y, Color border) {
   FillFrom<false>(x, y, border, stack_);
 }
 
-void TCanvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
+void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
   if (brushColor_ != border || seeds.empty()) return;
   Flush();
   if (border != base_) clean_ = false;
@@ -441,7 +420,7 @@ void TCanvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
 // as filling it once: every pixel a fill turns has its neighbours looked at
 // by that same fill.
 template <bool Shared>
-void TCanvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack) {
+void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack) {
   const Color open = Inverse(border);
   if (spans::Get<Shared>(RowPtr(y), x) != open) return;
   const int32_t rowBytes = static_cast<int32_t>(stride_);

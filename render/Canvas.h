@@ -39,15 +39,15 @@
 
 namespace tarvex {
 
-class TCanvas {
+class Canvas {
  public:
   // Whether line work is collected and laid on row by row (see Flush): by
   // default only for images too large for the caches.
   enum class Batching { Auto, Never, Always };
-  explicit TCanvas(MonoImage& image, Batching batching = Batching::Auto);
-  ~TCanvas();
-  TCanvas(const TCanvas&) = delete;
-  TCanvas& operator=(const TCanvas&) = delete;
+  explicit Canvas(MonoImage& image, Batching batching = Batching::Auto);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   // Line work is collected and laid onto the image row by row, so that each
   // row is visited once while it is in the cache instead of once per stroke
@@ -132,6 +132,12 @@ class TCanvas {
     }
     PaintClippedSpan(y, x0, x1, c);
   }
+  // Pixels lo .. hi (inclusive, clipped) of a row take the pen colour.
+  void PenSpan(int64_t row, int64_t lo, int64_t hi);
+  // The stroke of LineTo (pen width w) from a to b: steep with ay <= by,
+  // shallow with ax < bx.
+  void StrokeSteep(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w);
+  void StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w);
   // The rest of PaintSpan, for a span within the image.
   void PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c);
   static uint64_t Packed(int32_t y, int32_t x0, int32_t x1, Color c) {

@@ -8,10 +8,13 @@ build_pkgs=(
   cmake make g++ pkg-config libgtest-dev
   nlohmann-json3-dev                # the JSON of the design files
   qt6-base-dev                      # Widgets, PrintSupport, Network, Test, moc
+  libfontconfig-dev                 # finding the Tahoma-compatible font by its family
   fonts-wine                        # a free Tahoma-compatible font for the layout
   fp-utils                          # chmcmd, the help compiler
   python3-pil imagemagick           # real BMP readers for the tests
   poppler-utils ghostscript         # checking printed (PDF) output
+  libcairo2-dev                     # the PDF writer of the vector files
+  librsvg2-bin gerbv python3-ezdxf  # readers of the vector files (SVG, Gerber, DXF) for the tests
   xvfb xauth x11-apps               # screenshots of the real window
   xdotool desktop-file-utils        # the install test: real key presses, the desktop entry
   cups-daemon cups-client cups-filters printer-driver-cups-pdf  # printing through a spooler

@@ -1,8 +1,12 @@
 #include "tools/RenderOptions.h"
 
+#include <charconv>
+#include <cmath>
 #include <string>
+#include <system_error>
 #include <utility>
 
+#include "report/ReportFormats.h"
 #include "wheel/DesignCodec.h"
 #include "wheel/NumParse.h"
 #include "wheel/TrackRows.h"
@@ -15,6 +19,7 @@ const char* const kRenderHelp =
     "\n"
     "tarvex-render [options] -o FILE\n"
     "tarvex-render [options] --save-design DESIGN [-o FILE]\n"
+    "tarvex-render [options] [-o FILE] --report FILE\n"
     "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n"
     "  -n, --tracks TEXT    the track count (default 1)\n"
     "      --od TEXT        outer diameter in inches (default 2.0)\n"
@@ -28,12 +33,25 @@ const char* const kRenderHelp =
     "      --no-code ROW    mark track row ROW (1..8) as \"No Code\"; repeatable\n"
     "      --preview        write the 144 x 144 thumbnail instead of the full-size image\n"
     "  -o, --output FILE    the BMP file to write; - for standard output\n"
+    "                       (a vector file when the name ends in .svg, .pdf, .dxf\n"
+    "                       or .gbr, in any case)\n"
     "      --design DESIGN  take the entries from a design file (.tarvex); every\n"
     "                       entry option given beside it overrides that entry\n"
     "      --save-design DESIGN\n"
     "                       write the entries as a design file (.tarvex), with or\n"
     "                       without -o; the design is written even when its entries\n"
     "                       are not valid, as the window saves them\n"
+    "      --format FORMAT  svg, pdf, dxf, gerber or bmp, whatever the file's name\n"
+    "      --line MM        vector files: the line width of the outlines and the\n"
+    "                       cross-hair in mm (default 3 pixels at --ppi; 0: none)\n"
+    "      --bias MM        vector files: widen every run of filled cells by MM at\n"
+    "                       each of its two radial edges (negative narrows; default 0)\n"
+    "      --paper PAPER    PDF only: fit (a page of OD x OD, the default), a4 or\n"
+    "                       letter (the wheel centred on the sheet)\n"
+    "      --report FILE    write the wheel report: radii, cell sizes, ink shares,\n"
+    "                       counts per turn, direction, warnings and decode table;\n"
+    "                       the form from the extension: .txt text, .csv, .json,\n"
+    "                       .h a C header for firmware; - prints the text to stdout\n"
     "  -h, --help\n"
     "\n"
     "Long options also take their value as --option=VALUE. Decimal numbers use the\n"
@@ -52,19 +70,108 @@ const char* const kRenderHelp =
     "it, so any -r text given for it is not used. When the track count is not a\n"
     "whole number from 1 to 8, no rows are arranged and the count is reported.\n"
     "\n"
+    "Vector files (SVG, PDF, DXF, Gerber) are the wheel at true size, OD x OD mm,\n"
+    "with exact arcs and the cells at their true angular width; they need no image,\n"
+    "so no image-size limit applies to them. A run of cells that a negative --bias\n"
+    "closes is left out and reported; a bias that closes every run is refused.\n"
+    "Warnings of the wheel report (cells too narrow for the resolution, an ink\n"
+    "share far off its design, the seam of an odd count, repeated codes and\n"
+    "multi-bit steps of a custom code) print on stderr in every run that gets\n"
+    "past validation, with or without --report; they never change the exit status.\n"
+    "\n"
     "The full-size image is PPI x OD pixels square, drawn with a 3-pixel pen. The\n"
     "thumbnail is drawn at 1152 x 1152 with a 3-pixel pen (18 for a negative) and\n"
     "reduced so that black wins.\n"
     "\n"
     "Exit status:\n"
-    "  0  the file was written\n"
+    "  0  the files were written\n"
     "  1  usage error\n"
     "  2  invalid entries: the entry and its report, or the message, on stderr,\n"
-    "     e.g. \"outer diameter:  > 0.1\" or \"Missing or invalid track data\"\n"
+    "     e.g. \"outer diameter:  > 0.1\" or \"Missing or invalid track data\";\n"
+    "     for a vector file also a bias that leaves no cell, or a wheel that does\n"
+    "     not fit on the chosen paper or in the format\n"
     "  3  nothing written: the image is empty (0 x 0 pixels), cannot be\n"
     "     allocated, or the file cannot be written (the reason on stderr)\n"
     "  4  the design file cannot be read or is not a valid design (the file\n"
     "     and the reason on stderr); nothing is written\n";
+
+namespace {
+
+std::string LowerCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A length in mm: the whole text a finite decimal number (full stop, optional
+// sign and exponent, blanks around it allowed).
+bool ParseMillimetres(const std::string& text, double& mm) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  if (b == e) return false;
+  const char* first = text.data() + b;
+  if (*first == '+' && e - b > 1 && first[1] != '-') ++first;
+  const auto r = std::from_chars(first, text.data() + e, mm, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr == text.data() + e && std::isfinite(mm);
+}
+
+}  // namespace
+
+bool ResolveOutput(const RenderOptions& o, OutputChoice& out, std::string& error) {
+  out = OutputChoice{};
+  if (!o.format.empty()) {
+    const std::string f = LowerCase(o.format);
+    if (f == "svg") out.format = VectorFormat::Svg;
+    else if (f == "pdf") out.format = VectorFormat::Pdf;
+    else if (f == "dxf") out.format = VectorFormat::Dxf;
+    else if (f == "gerber" || f == "gbr") out.format = VectorFormat::Gerber;
+    else if (f != "bmp") {
+      error = "--format takes svg, pdf, dxf, gerber or bmp, not '" + o.format + "'";
+      return false;
+    }
+    out.vector = f != "bmp";
+  } else if (!o.preview) {
+    out.vector = VectorFormatFromPath(o.output, out.format);
+  }
+  if (out.vector && o.preview) {
+    error = "--preview writes the BMP thumbnail; it takes no vector format";
+    return false;
+  }
+  if (!out.vector) {
+    if (!o.line.empty() || !o.bias.empty() || !o.paper.empty()) {
+      error = std::string("--") + (!o.line.empty() ? "line" : !o.bias.empty() ? "bias" : "paper") +
+              " applies to vector files only (.svg, .pdf, .dxf, .gbr or --format)";
+      return false;
+    }
+    return true;
+  }
+  if (!o.line.empty()) {
+    if (!ParseMillimetres(o.line, out.shape.LineMm) || out.shape.LineMm < 0) {
+      error = "--line takes a width in mm of 0 or more, not '" + o.line + "'";
+      return false;
+    }
+  }
+  if (!o.bias.empty() && !ParseMillimetres(o.bias, out.shape.BiasMm)) {
+    error = "--bias takes a distance in mm, not '" + o.bias + "'";
+    return false;
+  }
+  if (!o.paper.empty()) {
+    if (out.format != VectorFormat::Pdf) {
+      error = "--paper applies to PDF files only";
+      return false;
+    }
+    const std::string p = LowerCase(o.paper);
+    if (p == "a4") out.paper = PaperSize::A4;
+    else if (p == "letter") out.paper = PaperSize::Letter;
+    else if (p == "fit") out.paper = PaperSize::Fit;
+    else {
+      error = "--paper takes a4, letter or fit, not '" + o.paper + "'";
+      return false;
+    }
+  }
+  return true;
+}
 
 bool ParseWheelType(const std::string& text, int32_t& type) {
   int32_t index = 0;
@@ -140,6 +247,17 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     } else if (isFlag("-o", "--output")) {
       target = &o.output;
       o.haveOutput = true;
+    } else if (isFlag(nullptr, "--report")) {
+      target = &o.report;
+      o.haveReport = true;
+    } else if (isFlag(nullptr, "--format")) {
+      target = &o.format;
+    } else if (isFlag(nullptr, "--line")) {
+      target = &o.line;
+    } else if (isFlag(nullptr, "--bias")) {
+      target = &o.bias;
+    } else if (isFlag(nullptr, "--paper")) {
+      target = &o.paper;
     } else if (isFlag(nullptr, "--design")) {
       target = &o.design;
       o.haveDesign = true;
@@ -167,12 +285,22 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
       return Usage("unexpected argument '" + arg + "'");
     }
     if (!takeValue(*target)) return Usage("option '" + arg + "' needs a value");
+    const bool vectorOption =
+        target == &o.format || target == &o.line || target == &o.bias || target == &o.paper;
+    if (vectorOption && target->empty()) return Usage("option '" + arg + "' needs a value");
   }
+  if (o.haveReport && o.report.empty()) return Usage("no report file given (--report FILE)");
   if (o.haveDesign && o.design.empty()) return Usage("no design file given (--design FILE)");
   if (o.haveSaveDesign && o.saveDesign.empty())
     return Usage("no design file given (--save-design FILE)");
-  // A design alone may be all that is asked for.
-  if (o.haveOutput ? o.output.empty() : !o.haveSaveDesign) return Usage("no output file given (-o FILE)");
+  // A design or a report alone may be all that is asked for.
+  if (o.haveOutput ? o.output.empty() : !(o.haveSaveDesign || o.haveReport))
+    return Usage("no output file given (-o FILE)");
+  ReportFormat format;
+  if (o.haveReport && !ReportFormatForPath(o.report, format))
+    return Usage("the report file '" + o.report + "' must end in .txt, .csv, .json or .h (or be -)");
+  if (o.haveReport && o.haveOutput && o.report == "-" && o.output == "-")
+    return Usage("the image and the report cannot both go to standard output");
   return ParseStatus::Go;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vector/VectorFiles.h"
 #include "wheel/EntryRules.h"
 
 namespace tarvex {
@@ -28,6 +29,13 @@ struct RenderOptions {
   bool preview = false;
   std::string output;
   bool haveOutput = false;
+  std::string report;  // --report FILE: the wheel report, its form from the extension ("-": text on stdout)
+  bool haveReport = false;
+  // The vector files: texts as given, empty when not given.
+  std::string format;  // --format svg|pdf|dxf|gerber|bmp
+  std::string line;    // --line MM
+  std::string bias;    // --bias MM
+  std::string paper;   // --paper a4|letter|fit
   // --design FILE: the entries come from the design file; each entry option
   // given beside it overrides that entry. --save-design FILE: the entries
   // are written as a design.
@@ -39,6 +47,24 @@ struct RenderOptions {
     bool direction = false, negative = false;
   } given;
 };
+
+// What the options ask to be written: the BMP (the full-size image or the
+// thumbnail) or a vector file in a format, with its line width, bias and
+// paper.
+struct OutputChoice {
+  bool vector = false;
+  VectorFormat format = VectorFormat::Svg;
+  ShapeOptions shape;  // LineMm < 0: the default for the resolution
+  PaperSize paper = PaperSize::Fit;
+};
+
+// The output from --format or else the output name's extension (.svg, .pdf,
+// .dxf, .gbr in any case; any other name is a BMP), and the vector options
+// checked. False with `error` for a usage error: an unknown format, a line
+// width or bias that is not a number (or a negative line width), --paper for
+// anything but a PDF, vector options for a BMP, a vector format with
+// --preview.
+[[nodiscard]] bool ResolveOutput(const RenderOptions& o, OutputChoice& out, std::string& error);
 
 
 enum class ParseStatus {

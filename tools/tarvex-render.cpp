@@ -1,7 +1,9 @@
 // tarvex-render: the headless renderer. Takes the entries as texts, exactly
 // as they are typed into the window, arranges the track rows as the window
 // does, validates them with the window's rules and writes the wheel as a
-// one-bit BMP file, or to standard output for "-o -".
+// one-bit BMP file (or to standard output for "-o -"), or a vector file (SVG,
+// PDF, DXF, Gerber) at true size; with --report also its wheel report. The
+// report's warnings go to stderr in every run that gets past validation.
 //
 // Exit status: 0 written; 1 usage error; 2 invalid entries (the window's
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
@@ -19,7 +21,11 @@
 #include "render/MonoImage.h"
 #include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
+#include "report/ReportFormats.h"
+#include "report/WheelReport.h"
 #include "tools/RenderOptions.h"
+#include "vector/VectorFiles.h"
+#include "vector/WheelShapes.h"
 #include "wheel/EntryRules.h"
 #include "wheel/NumParse.h"
 #include "wheel/WheelDef.h"
@@ -79,10 +85,76 @@ int WriteImage(const MonoImage& image, const std::string& path) {
   return kExitOutput;
 }
 
+// The warnings on stderr, then the report to its file or stdout.
+// A vector file has no pixels: the image's warnings (narrow cells, ink
+// shares) stay in the report file then.
+int WriteReport(const WheelDef& def, const RenderOptions& o, bool imageWarnings) {
+  const WheelReport report = MakeWheelReport(def);
+  WheelReport shown;
+  for (const ReportWarning& w : report.Warnings)
+    if (imageWarnings || !IsImageWarning(w)) shown.Warnings.push_back(w);
+  const std::string warnings = ReportWarningsText(shown);
+  if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
+  if (!o.haveReport) return 0;
+  ReportFormat format = ReportFormat::Text;
+  if (!ReportFormatForPath(o.report, format)) return Usage("bad report file name");
+  const std::string text = FormatReport(report, format);
+  if (o.report == "-") {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "tarvex-render: cannot write the report to stdout\n");
+      return kExitOutput;
+    }
+    return 0;
+  }
+  std::string reason;
+  if (!WriteOutputFile(o.report, text, &reason)) {
+    std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", o.report.c_str(), reason.c_str());
+    return kExitOutput;
+  }
+  return 0;
+}
+
 int AllocationFailed(int64_t side) {
   std::fprintf(stderr, "tarvex-render: cannot allocate a %lld x %lld image\n",
                static_cast<long long>(side), static_cast<long long>(side));
   return kExitOutput;
+}
+
+// The vector file. The entries pass the window's rules except the image-side
+// limit, which no vector file needs.
+int WriteVector(const WheelDef& def, const OutputChoice& out, const std::string& path) {
+  const WheelShapes shapes = MakeWheelShapes(def, out.shape);
+  if (!shapes.Closed.empty()) {
+    if (shapes.Runs.empty()) {
+      std::fprintf(stderr,
+                   "tarvex-render: the bias of %g mm closes every run of filled cells; nothing "
+                   "was written\n",
+                   out.shape.BiasMm);
+      return kExitInvalid;
+    }
+    for (const ClosedRun& c : shapes.Closed) {
+      if (c.FirstCell == c.LastCell)
+        std::fprintf(stderr, "tarvex-render: track %d: the bias closes cell %lld; it is left out\n",
+                     c.Track, static_cast<long long>(c.FirstCell));
+      else
+        std::fprintf(stderr,
+                     "tarvex-render: track %d: the bias closes cells %lld to %lld; they are left "
+                     "out\n",
+                     c.Track, static_cast<long long>(c.FirstCell),
+                     static_cast<long long>(c.LastCell));
+    }
+  }
+  std::string contents, reason;
+  if (!MakeVectorFile(shapes, out.format, out.paper, contents, &reason)) {
+    std::fprintf(stderr, "tarvex-render: no %s file: %s\n", VectorFormatName(out.format),
+                 reason.c_str());
+    return kExitInvalid;
+  }
+  if (!WriteOutputFile(path, contents, &reason)) {
+    std::fprintf(stderr, "tarvex-render: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+    return kExitOutput;
+  }
+  return 0;
 }
 
 int Render(int argc, char** argv) {
@@ -98,6 +170,8 @@ int Render(int argc, char** argv) {
       break;
   }
   EntryInput in;
+  OutputChoice out;
+  if (!ResolveOutput(o, out, error)) return Usage(error);
   if (o.haveDesign) {
     EntryInput design;
     if (!ReadDesignFile(o.design, design, error)) {
@@ -115,12 +189,15 @@ int Render(int argc, char** argv) {
                    error.c_str());
       return kExitOutput;
     }
-    if (!o.haveOutput) return 0;
+    if (!o.haveOutput && !o.haveReport) return 0;
   }
 
   WheelDef def;
   EntryReport report;
-  if (!ValidateEntries(in, def, report)) return ReportInvalid(report);
+  if (!ValidateEntries(in, def, report, !out.vector)) return ReportInvalid(report);
+  if (const int status = WriteReport(def, o, !out.vector); status != 0) return status;
+  if (!o.haveOutput) return 0;
+  if (out.vector) return WriteVector(def, out, o.output);
 
   if (o.preview) {
     MonoImage thumb;

@@ -62,10 +62,12 @@ bool CheckDiameters(const EntryInput& in, CheckedScalars& v, EntryReport& report
 
 // Rules 6 to 8: the resolution above 0, and the image side within bounds
 // (a saturated product is simply too large).
-bool CheckResolution(const EntryInput& in, CheckedScalars& v, EntryReport& report) {
+bool CheckResolution(const EntryInput& in, bool limitImageSide, CheckedScalars& v,
+                     EntryReport& report) {
   if (!ParseInteger(in.PixInText, v.PixPerIn) || v.PixPerIn <= 0)
     return FailBox(report, ebPixIn, " > 0");
-  if (ImageSide(v.PixPerIn, v.OuterDia) > kMaxImageSide) return Fail(report, EntryError::TooLarge);
+  if (limitImageSide && ImageSide(v.PixPerIn, v.OuterDia) > kMaxImageSide)
+    return Fail(report, EntryError::TooLarge);
   return true;
 }
 
@@ -188,15 +190,22 @@ bool CheckCellCounts(const WheelDef& def, EntryReport& report) {
     if (def.TrackCells[i] < 1 || def.TrackCells[i] > MaxEnteredCells(t, i))
       return Fail(report, EntryError::TrackData);
   }
+  // The index and quadrature types build tracks 1 to 3 from the one count
+  // of row 1 whatever the marks and the track count say, so that count is
+  // bounded also when no coded track of the wheel holds it (every coded row
+  // marked, or a count below the type's minimum).
+  if ((t == wtIndex || t == wtQuad || t == wtQuadIndex) && def.TrackCells[1] > MaxEnteredCells(t, 1))
+    return Fail(report, EntryError::TrackData);
   return true;
 }
 
 }  // namespace
 
-bool ValidateEntries(const EntryInput& in, WheelDef& def, EntryReport& report) {
+bool ValidateEntries(const EntryInput& in, WheelDef& def, EntryReport& report,
+                     bool limitImageSide) {
   CheckedScalars v;
-  if (!CheckDiameters(in, v, report)) return false;   // 1-5
-  if (!CheckResolution(in, v, report)) return false;  // 6-8
+  if (!CheckDiameters(in, v, report)) return false;                   // 1-5
+  if (!CheckResolution(in, limitImageSide, v, report)) return false;  // 6-8
   if (!CheckTrackCount(in, v, report)) return false;  // 9, 10
   RowValues rows{};
   if (!CheckTrackRows(in, v.NumTracks, rows, report)) return false;  // 11

@@ -53,6 +53,9 @@ inline constexpr int32_t kMaxTrackCells = 100000;
 // cell-count check, where the scalars, blank flags and counts are rewritten
 // and every cell string is empty. On success fills every field of `def`,
 // builds the cell strings and returns true with report.Kind == None.
-[[nodiscard]] bool ValidateEntries(const EntryInput& in, WheelDef& def, EntryReport& report);
+// Without `limitImageSide` the image-side limit (step 8) is not checked: for
+// outputs drawn without an image, such as the vector files.
+[[nodiscard]] bool ValidateEntries(const EntryInput& in, WheelDef& def, EntryReport& report,
+                                   bool limitImageSide = true);
 
 }  // namespace tarvex

@@ -10,6 +10,20 @@ namespace tarvex {
 
 namespace {
 
+// Adds one to the last digit of a string of decimal digits, carrying to the
+// left; true when the carry runs out of the front (every digit was 9, or
+// there are none).
+bool AddOneCarries(std::string& digits) {
+  for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+    if (*d != '9') {
+      ++*d;
+      return false;
+    }
+    *d = '0';
+  }
+  return true;
+}
+
 // Fractional digits written before rounding by hand. to_chars gives the
 // decimal digits of the exact binary value, correctly rounded at this
 // place; a long double that is not exactly halfway at the third decimal
@@ -39,30 +53,8 @@ std::string FormatFixed(long double v, int minDecimals, int maxDecimals, char se
   std::string whole = digits.substr(0, point);
   std::string frac = digits.substr(point + 1, static_cast<size_t>(maxDecimals));
   const bool roundUp = digits[point + 1 + static_cast<size_t>(maxDecimals)] >= '5';
-  if (roundUp) {
-    // Carry through the kept decimals, then the whole part.
-    int i = static_cast<int>(frac.size()) - 1;
-    for (; i >= 0; --i) {
-      if (frac[i] == '9') {
-        frac[i] = '0';
-      } else {
-        ++frac[i];
-        break;
-      }
-    }
-    if (i < 0) {
-      int j = static_cast<int>(whole.size()) - 1;
-      for (; j >= 0; --j) {
-        if (whole[j] == '9') {
-          whole[j] = '0';
-        } else {
-          ++whole[j];
-          break;
-        }
-      }
-      if (j < 0) whole.insert(whole.begin(), '1');
-    }
-  }
+  // Carry through the kept decimals, then the whole part.
+  if (roundUp && AddOneCarries(frac) && AddOneCarries(whole)) whole.insert(whole.begin(), '1');
   while (static_cast<int>(frac.size()) > minDecimals && frac.back() == '0') frac.pop_back();
 
   const bool zero = whole.find_first_not_of('0') == std::string::npos &&

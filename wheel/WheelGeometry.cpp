@@ -3,17 +3,6 @@
 #include <cmath>
 
 namespace tarvex {
-namespace {
-
-// Nearest integer, ties to even, at extended precision. Values beyond the
-// 32-bit range (only from a definition the entry rules refuse) give 0.
-int32_t RoundToInt(long double v) {
-  const long double r = std::rint(v);  // the default mode: nearest, ties to even
-  if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return 0;
-  return static_cast<int32_t>(r);
-}
-
-}  // namespace
 
 // 360 / n rounded once to single precision (a detour through a wider
 // quotient could round twice).
@@ -57,22 +46,24 @@ std::vector<CellRun> TrackGeometry::FilledRuns() const {
   return runs;
 }
 
-WheelGeometry MakeWheelGeometry(const WheelDef& def, int32_t side) {
+namespace {
+
+WheelGeometry MakeGeometry(const WheelDef& def, bool image, int32_t side) {
   WheelGeometry g;
   g.WheelType = def.WheelType;
   g.NumTracks = def.NumTracks < 0 ? 0 : (def.NumTracks > kMaxTracks ? kMaxTracks : def.NumTracks);
   g.Negative = def.NegImage;
-  g.Side = side > 0 ? side : 0;
+  g.Side = image && side > 0 ? side : 0;
 
-  if (g.Side > 0) {
-    g.OuterRad = (g.Side - 4) / 2;
+  if (image) {
+    g.OuterRad = (side - 4) / 2;
     const long double q =
         def.OuterDia != 0.0f ? static_cast<long double>(def.InnerDia) / def.OuterDia : 0.0L;
-    g.HoleRad = RoundToInt(q * g.OuterRad);
+    g.HoleRad = RoundPixel(q * g.OuterRad);
     g.TrackWidth = g.NumTracks > 0
-                       ? RoundToInt(static_cast<long double>(g.OuterRad - g.HoleRad) / g.NumTracks)
+                       ? RoundPixel(static_cast<long double>(g.OuterRad - g.HoleRad) / g.NumTracks)
                        : 0;
-    g.CenterX = g.Side / 2;
+    g.CenterX = side / 2;
     g.CenterY = g.CenterX;
   }
   g.OuterRadMm = static_cast<double>(def.OuterDia) * kMmPerInch / 2;
@@ -96,6 +87,16 @@ WheelGeometry MakeWheelGeometry(const WheelDef& def, int32_t side) {
     if (reversed) t.Pattern.assign(t.Pattern.rbegin(), t.Pattern.rend());
   }
   return g;
+}
+
+}  // namespace
+
+WheelGeometry MakeWheelGeometry(const WheelDef& def, int32_t side) {
+  return MakeGeometry(def, side > 0, side);
+}
+
+WheelGeometry MakeImageGeometry(const WheelDef& def, int32_t width) {
+  return MakeGeometry(def, true, width);
 }
 
 }  // namespace tarvex

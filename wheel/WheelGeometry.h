@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@
 namespace tarvex {
 
 inline constexpr double kMmPerInch = 25.4;
+
+// Nearest integer, ties to even, at extended precision, as every pixel
+// position of the wheel is rounded. Values beyond the 32-bit range (only
+// from a definition the entry rules refuse) give 0.
+[[nodiscard]] inline int32_t RoundPixel(long double v) {
+  const long double r = std::rint(v);  // the default mode: nearest, ties to even
+  if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return 0;
+  return static_cast<int32_t>(r);
+}
 
 // The cell angles of a track of n cells (n >= 1), in degrees counter-clockwise
 // from three o'clock: the step 360 / n rounded once to single precision, and
@@ -98,5 +108,10 @@ struct WheelGeometry {
 // other still gives a safe, if meaningless, geometry) for an image of side
 // `side` pixels, or for no image (side 0: the pixel fields stay 0).
 [[nodiscard]] WheelGeometry MakeWheelGeometry(const WheelDef& def, int32_t side = 0);
+
+// The same for an image `width` pixels wide, as the renderer draws it: the
+// pixel fields by the same formulas for every width, 0 included (an empty
+// image has no pixels to draw, yet its radii are defined: OuterRad is -2).
+[[nodiscard]] WheelGeometry MakeImageGeometry(const WheelDef& def, int32_t width);
 
 }  // namespace tarvex

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/CoreTest.h"
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
 
@@ -23,28 +24,12 @@ using tarvex::BmpWriteResult;
 using tarvex::Color;
 using tarvex::MonoImage;
 
+using tarvex::test::Le16;
+using tarvex::test::Le32;
+using tarvex::test::ReadBytes;
+using tarvex::test::TempDir;
+
 namespace {
-
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-std::vector<uint8_t> ReadFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-// A fresh folder for one test, removed afterwards.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "tarvex-bmp-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(path), fs::directory_iterator()));
-  }
-};
 
 // Runs a command, returns its standard output ("" when it could not run).
 std::string RunCommand(const std::string& cmd) {
@@ -86,22 +71,22 @@ TEST(Bmp, HeaderFieldsAndSizes) {
     const auto h = tarvex::BmpHeader(c.side, c.side);
     EXPECT_EQ(h[0], 'B');
     EXPECT_EQ(h[1], 'M');
-    EXPECT_EQ(U32(&h[2]), c.fileBytes) << c.side;   // bfSize
-    EXPECT_EQ(U32(&h[6]), 0u);                      // both reserved fields
-    EXPECT_EQ(U32(&h[10]), 62u);                    // bfOffBits
-    EXPECT_EQ(U32(&h[14]), 40u);                    // biSize
-    EXPECT_EQ(U32(&h[18]), uint32_t(c.side));       // biWidth
-    EXPECT_EQ(U32(&h[22]), uint32_t(c.side));       // biHeight: bottom-up
-    EXPECT_EQ(U16(&h[26]), 1);                      // biPlanes
-    EXPECT_EQ(U16(&h[28]), 1);                      // biBitCount
-    EXPECT_EQ(U32(&h[30]), 0u);                     // BI_RGB
-    EXPECT_EQ(U32(&h[34]), c.imageBytes) << c.side; // biSizeImage
-    EXPECT_EQ(U32(&h[38]), 0u);                     // no physical resolution
-    EXPECT_EQ(U32(&h[42]), 0u);
-    EXPECT_EQ(U32(&h[46]), 2u);                     // biClrUsed
-    EXPECT_EQ(U32(&h[50]), 0u);                     // biClrImportant
-    EXPECT_EQ(U32(&h[54]), 0x00000000u);            // colour 0 black
-    EXPECT_EQ(U32(&h[58]), 0x00FFFFFFu);            // colour 1 white
+    EXPECT_EQ(Le32(&h[2]), c.fileBytes) << c.side;   // bfSize
+    EXPECT_EQ(Le32(&h[6]), 0u);                      // both reserved fields
+    EXPECT_EQ(Le32(&h[10]), 62u);                    // bfOffBits
+    EXPECT_EQ(Le32(&h[14]), 40u);                    // biSize
+    EXPECT_EQ(Le32(&h[18]), uint32_t(c.side));       // biWidth
+    EXPECT_EQ(Le32(&h[22]), uint32_t(c.side));       // biHeight: bottom-up
+    EXPECT_EQ(Le16(&h[26]), 1);                      // biPlanes
+    EXPECT_EQ(Le16(&h[28]), 1);                      // biBitCount
+    EXPECT_EQ(Le32(&h[30]), 0u);                     // BI_RGB
+    EXPECT_EQ(Le32(&h[34]), c.imageBytes) << c.side; // biSizeImage
+    EXPECT_EQ(Le32(&h[38]), 0u);                     // no physical resolution
+    EXPECT_EQ(Le32(&h[42]), 0u);
+    EXPECT_EQ(Le32(&h[46]), 2u);                     // biClrUsed
+    EXPECT_EQ(Le32(&h[50]), 0u);                     // biClrImportant
+    EXPECT_EQ(Le32(&h[54]), 0x00000000u);            // colour 0 black
+    EXPECT_EQ(Le32(&h[58]), 0x00FFFFFFu);            // colour 1 white
     MonoImage img;
     if (c.side <= 1200) {
       ASSERT_TRUE(img.Resize(c.side, c.side));
@@ -193,7 +178,7 @@ TEST(Bmp, FailuresLeaveNothingBehind) {
     EXPECT_EQ(dir.Entries(), 2u) << c.name;  // no temporary file left
   }
   EXPECT_TRUE(fs::is_directory(dir.path / "folder"));
-  EXPECT_EQ(ReadFile(dir.path / "plain"), std::vector<uint8_t>{'x'});
+  EXPECT_EQ(ReadBytes(dir.path / "plain"), std::vector<uint8_t>{'x'});
 }
 
 // A write that fails part-way (here the file-size limit, as a full disk
@@ -203,7 +188,7 @@ TEST(Bmp, FailedWriteKeepsTheOldFile) {
   const fs::path file = dir.path / "wheel.bmp";
   std::string reason;
   ASSERT_EQ(tarvex::WriteBmpFile(Sample33(), file.string(), &reason), BmpWriteResult::Ok);
-  const std::vector<uint8_t> before = ReadFile(file);
+  const std::vector<uint8_t> before = ReadBytes(file);
 
   MonoImage big;
   ASSERT_TRUE(big.Resize(2000, 2000));
@@ -221,7 +206,7 @@ TEST(Bmp, FailedWriteKeepsTheOldFile) {
 
   EXPECT_EQ(r, BmpWriteResult::Failed);
   EXPECT_EQ(reason, std::strerror(EFBIG));
-  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_EQ(ReadBytes(file), before);
   EXPECT_EQ(dir.Entries(), 1u);
 }
 

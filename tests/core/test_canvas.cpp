@@ -8,26 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/CoreTest.h"
 #include "render/Canvas.h"
 #include "render/CanvasReference.h"
 #include "render/MonoImage.h"
 
 using tarvex::Color;
 using tarvex::MonoImage;
-using tarvex::TCanvas;
+using tarvex::Canvas;
 namespace ref = tarvex::reference;
 
-namespace {
+using tarvex::test::Picture;
 
-// Rows as text, '#' black and '.' white.
-std::string Picture(const MonoImage& img) {
-  std::string s;
-  for (int y = 0; y < img.Height(); ++y) {
-    for (int x = 0; x < img.Width(); ++x) s += img.Pixel(x, y) == Color::Black ? '#' : '.';
-    s += '\n';
-  }
-  return s;
-}
+namespace {
 
 bool SameBits(const MonoImage& a, const MonoImage& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
@@ -58,7 +51,7 @@ struct Op {
   }
 };
 
-void Apply(TCanvas& cv, const Op& op) {
+void Apply(Canvas& cv, const Op& op) {
   cv.SetPen(op.pen, op.penColor);
   cv.SetBrush(op.brush);
   switch (op.kind) {
@@ -128,7 +121,7 @@ TEST(Canvas, MatchesPerPixelReferenceOnRandomSequences) {
         }
     }
     // Half the cases collect the line work and lay it on row by row.
-    TCanvas cv(fast, seed % 2 ? TCanvas::Batching::Always : TCanvas::Batching::Never);
+    Canvas cv(fast, seed % 2 ? Canvas::Batching::Always : Canvas::Batching::Never);
     std::string trail;
     const int steps = seed % 4 == 0 ? 60 : 12;  // long runs crowd the per-row bookkeeping
     for (int step = 0; step < steps; ++step) {
@@ -153,7 +146,7 @@ TEST(Canvas, SwappedColoursGiveTheInversePicture) {
     const int w = 1 + seed % 67, h = 1 + (seed * 7) % 61;
     MonoImage normal = Blank(w, h), inverse = Blank(w, h);
     inverse.Fill(Color::Black);
-    TCanvas a(normal), b(inverse);
+    Canvas a(normal), b(inverse);
     for (int step = 0; step < 10; ++step) {
       Op op = RandomOp(rng, w, h);
       Apply(a, op);
@@ -186,7 +179,7 @@ TEST(Canvas, CircleOutlineFollowsTheDistanceRule) {
       "...........\n";
   for (bool wrongWayRound : {false, true}) {
     MonoImage img = Blank(11, 11);
-    TCanvas cv(img);
+    Canvas cv(img);
     cv.SetPen(1, Color::Black);
     cv.SetBrush(Color::White);
     if (wrongWayRound) cv.Ellipse(9, 9, 1, 1); else cv.Ellipse(1, 1, 9, 9);
@@ -199,7 +192,7 @@ TEST(Canvas, ThickStrokeCoversPenWidthPixelsAcross) {
   // Shallow: in every column from x = 1 to 9 the three pixels around the
   // segment's row; the ends are square.
   MonoImage img = Blank(11, 6);
-  TCanvas cv(img);
+  Canvas cv(img);
   cv.SetPen(3, Color::Black);
   cv.MoveTo(1, 1);
   cv.LineTo(9, 4);
@@ -217,7 +210,7 @@ TEST(Canvas, ThickStrokeCoversPenWidthPixelsAcross) {
 // stroke runs diagonally.
 TEST(Canvas, OnePixelStrokesBlockFourNeighbourLeaks) {
   MonoImage img = Blank(40, 40);
-  TCanvas cv(img);
+  Canvas cv(img);
   cv.SetPen(1, Color::Black);
   const int pts[][2] = {{3, 20}, {20, 2}, {37, 17}, {25, 37}, {3, 20}};  // slanted quadrilateral
   cv.MoveTo(pts[0][0], pts[0][1]);
@@ -233,7 +226,7 @@ TEST(Canvas, OnePixelStrokesBlockFourNeighbourLeaks) {
 
 TEST(Canvas, FloodFillEdgeCases) {
   MonoImage img = Blank(20, 3);
-  TCanvas cv(img);
+  Canvas cv(img);
   cv.SetBrush(Color::Black);
   cv.FloodFill(25, 1, Color::Black);  // outside: nothing
   cv.FloodFill(-1, 1, Color::Black);
@@ -255,7 +248,7 @@ TEST(Canvas, FloodFillEdgeCases) {
 TEST(Canvas, FloodFillCopesWithALargeMaze) {
   const int n = 1200;
   MonoImage img = Blank(n, n);
-  TCanvas cv(img);
+  Canvas cv(img);
   cv.SetPen(1, Color::Black);
   for (int x = 2; x < n; x += 2) {  // walls open alternately at the top and the bottom
     const int gapTop = (x / 2) % 2 == 0;
@@ -274,24 +267,24 @@ TEST(Canvas, FloodFillCopesWithALargeMaze) {
 TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
   auto at = [](int a, int r) {
     const double t = a * 3.14159265358979 / 180;
-    return TCanvas::Point{145 + static_cast<int>(r * std::cos(t)), 135 + static_cast<int>(r * std::sin(t))};
+    return Canvas::Point{145 + static_cast<int>(r * std::cos(t)), 135 + static_cast<int>(r * std::sin(t))};
   };
-  std::vector<TCanvas::Point> seeds{{145, 135}, {145, 135}, {145, 10}, {-3, 4}};
+  std::vector<Canvas::Point> seeds{{145, 135}, {145, 135}, {145, 10}, {-3, 4}};
   for (int a = 6; a < 360; a += 13) {  // one per cell between the spokes, some twice
     seeds.push_back(at(a, 92));
     if (a % 3 == 0) seeds.push_back(at(a, 100));
   }
   for (const Color ink : {Color::Black, Color::White}) {
-    auto run = [&](TCanvas::Batching batching, bool all) {
+    auto run = [&](Canvas::Batching batching, bool all) {
       MonoImage img = Blank(301, 263);
-      TCanvas cv(img, batching);
+      Canvas cv(img, batching);
       cv.SetBrush(tarvex::Inverse(ink));
       cv.FillRect(0, 0, 301, 263);
       cv.SetPen(1, ink);
       cv.Ellipse(20, 10, 270, 260);
       cv.Ellipse(90, 80, 200, 190);
       for (int a = 0; a < 360; a += 13) {  // spokes 1 pixel wide
-        const TCanvas::Point p = at(a, 60), q = at(a, 124);
+        const Canvas::Point p = at(a, 60), q = at(a, 124);
         cv.MoveTo(p.x, p.y);
         cv.LineTo(q.x, q.y);
       }
@@ -299,13 +292,13 @@ TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
       if (all) {
         cv.FloodFillAll(seeds, ink);
       } else {
-        for (const TCanvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
+        for (const Canvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
       }
       cv.Flush();
       return Picture(img);
     };
-    const std::string one = run(TCanvas::Batching::Never, false);
-    EXPECT_EQ(run(TCanvas::Batching::Always, true), one);
+    const std::string one = run(Canvas::Batching::Never, false);
+    EXPECT_EQ(run(Canvas::Batching::Always, true), one);
     EXPECT_NE(one.find(ink == Color::Black ? '.' : '#'), std::string::npos);  // not all filled
   }
 }
@@ -315,7 +308,7 @@ TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
 TEST(Canvas, EllipseInsideRepeatsTheCircleOverItsOutline) {
   auto run = [](bool inside) {
     MonoImage img = Blank(61, 57);
-    TCanvas cv(img);
+    Canvas cv(img);
     cv.SetPen(3, Color::Black);
     cv.SetBrush(Color::White);
     cv.Ellipse(5, 4, 56, 55);
@@ -332,7 +325,7 @@ TEST(Canvas, EllipseInsideRepeatsTheCircleOverItsOutline) {
 
 TEST(Canvas, EverythingIsClippedOnAnEmptyImage) {
   MonoImage img = Blank(0, 0);
-  TCanvas cv(img);
+  Canvas cv(img);
   cv.SetPen(18, Color::Black);
   cv.SetBrush(Color::Black);
   cv.FillRect(-5, -5, 5, 5);
@@ -346,7 +339,7 @@ TEST(Canvas, EverythingIsClippedOnAnEmptyImage) {
 // Extreme coordinates and pens neither crash nor draw outside the image.
 TEST(Canvas, ExtremeArgumentsAreSafe) {
   MonoImage img = Blank(33, 17);
-  TCanvas cv(img);
+  Canvas cv(img);
   cv.SetPen(INT32_MAX, Color::Black);
   cv.MoveTo(INT32_MIN, INT32_MIN);
   cv.LineTo(INT32_MAX, INT32_MAX);
@@ -363,7 +356,7 @@ TEST(Canvas, LargeBatchesMatchImmediateDrawing) {
   const int n = 2400;
   MonoImage batched = Blank(n, n), immediate = Blank(n, n);
   {
-    TCanvas a(batched, TCanvas::Batching::Always), b(immediate, TCanvas::Batching::Never);
+    Canvas a(batched, Canvas::Batching::Always), b(immediate, Canvas::Batching::Never);
     std::mt19937 rng(11);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int i = 0; i < 400; ++i) {

@@ -16,33 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/CoreTest.h"
+
+using tarvex::test::Le32;
+using tarvex::test::ReadAll;
+using tarvex::test::TempDir;
+
 namespace {
 
 struct RunResult {
   int status = -1;
   std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/tarvex-cli-XXXXXX";
-    const char* d = mkdtemp(pattern);
-    path_ = d ? d : "/tmp";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 RunResult RunRender(const std::vector<std::string>& args, const TempDir& dir) {
@@ -154,11 +138,6 @@ TEST(TarvexRender, ExitStatusAndReport) {
   }
 }
 
-uint32_t Le32(const std::string& b, size_t at) {
-  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
 struct WrittenCase {
   const char* name;
   std::vector<std::string> args;
@@ -184,7 +163,10 @@ TEST(TarvexRender, WritesTheImage) {
     args.insert(args.end(), {"-o", out});
     const RunResult r = RunRender(args, dir);
     ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
-    EXPECT_EQ(r.err, "") << c.name;
+    // Only the wheel report's warnings (odd counts, cells too small for the
+    // resolution), which leave the exit status alone.
+    if (std::string(c.name) == "Defaults") EXPECT_EQ(r.err, "");
+    else EXPECT_TRUE(r.err.empty() || r.err.rfind("warning: ", 0) == 0) << c.name << ": " << r.err;
     const std::string bmp = ReadAll(out);
     const uint64_t stride = (uint64_t{c.side} + 31) / 32 * 4;
     ASSERT_EQ(bmp.size(), 62 + stride * c.side) << c.name;
@@ -250,6 +232,118 @@ TEST(TarvexRender, FlagsReachTheDrawing) {
   EXPECT_NE(draw({"-t", "BIN", "-n", "3", "--ccw"}), normal);
   const std::string unencoded = draw({"-r", "5"});
   EXPECT_EQ(draw({"-r", "5", "--ccw"}), unencoded);
+}
+
+}  // namespace
+
+namespace {
+
+// The vector files: the output's name or --format picks the format, the new
+// options are checked, and nothing is written when they are wrong.
+TEST(TarvexRender, VectorOptionErrors) {
+  TempDir dir;
+  const std::string svg = dir.File("wheel.svg"), pdf = dir.File("wheel.pdf");
+  const std::vector<std::string> wheel = {"-t", "GRA", "-n", "3", "--od", "1", "--id", "0.3"};
+  const CliCase cases[] = {
+      {"LineNotANumber", {"--line", "0.1mm", "-o", svg}, 1,
+       "tarvex-render: --line takes a width in mm of 0 or more, not '0.1mm'" + kTry},
+      {"NegativeLine", {"--line=-0.1", "-o", svg}, 1,
+       "tarvex-render: --line takes a width in mm of 0 or more, not '-0.1'" + kTry},
+      {"BiasNotANumber", {"--bias", "x", "-o", svg}, 1,
+       "tarvex-render: --bias takes a distance in mm, not 'x'" + kTry},
+      {"BiasInfinite", {"--bias", "1e999", "-o", svg}, 1,
+       "tarvex-render: --bias takes a distance in mm, not '1e999'" + kTry},
+      {"EmptyBias", {"--bias=", "-o", svg}, 1, "tarvex-render: option '--bias' needs a value" + kTry},
+      {"UnknownFormat", {"--format", "tiff", "-o", svg}, 1,
+       "tarvex-render: --format takes svg, pdf, dxf, gerber or bmp, not 'tiff'" + kTry},
+      {"UnknownPaper", {"--paper", "a5", "-o", pdf}, 1,
+       "tarvex-render: --paper takes a4, letter or fit, not 'a5'" + kTry},
+      {"PaperForSvg", {"--paper", "a4", "-o", svg}, 1,
+       "tarvex-render: --paper applies to PDF files only" + kTry},
+      {"LineForBmp", {"--line", "0.1", "-o", dir.File("wheel.bmp")}, 1,
+       "tarvex-render: --line applies to vector files only (.svg, .pdf, .dxf, .gbr or --format)" +
+           kTry},
+      {"PreviewAsVector", {"--preview", "--format", "svg", "-o", svg}, 1,
+       "tarvex-render: --preview writes the BMP thumbnail; it takes no vector format" + kTry},
+      {"BiasClosesEverything", {"--bias", "-10", "-o", svg}, 2,
+       "tarvex-render: the bias of -10 mm closes every run of filled cells; nothing was "
+       "written\n"},
+      {"WheelLargerThanPaper", {"--od", "9", "--ppi", "10", "--paper", "A4", "-o", pdf}, 2,
+       "tarvex-render: no PDF file: the wheel does not fit on the paper\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = wheel;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunRender(args, dir);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    for (const std::string& f : {svg, pdf, dir.File("wheel.bmp")}) {
+      struct stat st;
+      EXPECT_NE(stat(f.c_str(), &st), 0) << c.name << ": " << f << " was written";
+    }
+  }
+}
+
+TEST(TarvexRender, VectorFileByNameOrFormat) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string file, starts;
+  } cases[] = {
+      {"SvgAnyCase", {}, "a.SVG", "<?xml"},
+      {"Pdf", {"--paper", "letter"}, "a.Pdf", "%PDF-"},
+      {"Dxf", {"--line", "0"}, "a.dxf", "999\n"},
+      {"Gerber", {"--bias", "0.01"}, "a.gbr", "%TF.GenerationSoftware"},
+      {"FormatOverName", {"--format", "gerber"}, "a.bmp", "%TF.GenerationSoftware"},
+      {"BmpOverName", {"--format", "BMP"}, "b.svg", "BM"},
+      // No image is drawn, so the image-side limit does not apply.
+      {"BeyondTheImageLimit", {"--ppi", "12001", "--od", "2.4"}, "big.svg", "<?xml"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir.File(c.file);
+    std::vector<std::string> args = {"-t", "BIN", "-n", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", out});
+    const RunResult r = RunRender(args, dir);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(ReadAll(out).substr(0, c.starts.size()), c.starts) << c.name;
+  }
+  // The BMP keeps its limit.
+  const RunResult big = RunRender({"--ppi", "12001", "--od", "2.4", "-r", "4", "-o",
+                                   dir.File("big.bmp")}, dir);
+  EXPECT_EQ(big.status, 2);
+  EXPECT_EQ(big.err, "Too large!  Reduce OD or Pixels per inch.\n");
+}
+
+// A bias that closes some runs but not all: the file is written and each
+// closed run reported.
+TEST(TarvexRender, ClosedRunsAreReported) {
+  TempDir dir;
+  const std::string out = dir.File("w.dxf");
+  // Track 1: a one-cell run (closed by the bias) and a ten-cell run (kept).
+  const RunResult r = RunRender({"-t", "CUS", "-r", "1000" + std::string(10, '1') + "0000000000",
+                                 "--od", "1", "--id", "0.5", "--bias", "-0.9", "-o", out},
+                                dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "tarvex-render: track 1: the bias closes cell 1; it is left out\n");
+  const std::string dxf = ReadAll(out);
+  size_t polylines = 0;
+  for (size_t at = dxf.find("POLYLINE\n8\nFILLED_CELLS"); at != std::string::npos;
+       at = dxf.find("POLYLINE\n8\nFILLED_CELLS", at + 1))
+    ++polylines;
+  EXPECT_EQ(polylines, 1u);
+}
+
+TEST(TarvexRender, VectorWriteFailureKeepsTheReason) {
+  TempDir dir;
+  const std::string out = dir.File("missing-folder/wheel.pdf");
+  const RunResult r = RunRender({"-r", "4", "-o", out}, dir);
+  EXPECT_EQ(r.status, 3);
+  const std::string prefix = "tarvex-render: cannot write '" + out + "': ";
+  EXPECT_EQ(r.err.substr(0, prefix.size()), prefix);
+  EXPECT_GT(r.err.size(), prefix.size() + 1) << "no reason given";
 }
 
 }  // namespace

@@ -317,6 +317,69 @@ TEST(ValidateEntries, HugeQuadratureCountKeepsItsEnteredValue) {
   EXPECT_TRUE(def.TrackData[1].empty());
 }
 
+// The cell bound holds for every input of the function, not only for those
+// the window can produce: with every coded row of the index and quadrature
+// types marked "No Code", or a track count below the type's minimum, the one
+// count of row 1 still builds tracks 1 to 3 and is refused past the bound.
+// Random raw entries (marks anywhere, counts as typed) never build a string
+// longer than the bound.
+TEST(ValidateEntries, CellBoundHoldsWhateverTheMarksAndCounts) {
+  const std::string past = std::to_string(kMaxTrackCells / 2 + 1);
+  const std::string huge = "500000000";
+  const struct {
+    const char* name;
+    int32_t type;
+    const char* tracks;
+    std::vector<int> marked;
+    std::string count;
+    bool ok;
+  } cases[] = {
+      {"IndexBothMarked", wtIndex, "2", {1, 2}, huge, false},
+      {"IndexBothMarkedPastBound", wtIndex, "2", {1, 2}, std::to_string(kMaxTrackCells + 1), false},
+      {"IndexBothMarkedAtBound", wtIndex, "2", {1, 2}, std::to_string(kMaxTrackCells), true},
+      {"IndexOneTrack", wtIndex, "1", {}, huge, false},
+      {"IndexOneTrackMarked", wtIndex, "1", {1}, huge, false},
+      {"QuadBothMarked", wtQuad, "2", {1, 2}, huge, false},
+      {"QuadBothMarkedPastHalf", wtQuad, "2", {1, 2}, past, false},
+      {"QuadOneTrackMarked", wtQuad, "1", {1}, huge, false},
+      {"QuadIndexAllMarked", wtQuadIndex, "3", {1, 2, 3}, huge, false},
+      {"QuadIndexTwoTracks", wtQuadIndex, "2", {1, 2}, past, false},
+      {"QuadIndexAllMarkedAtHalf", wtQuadIndex, "3", {1, 2, 3}, std::to_string(kMaxTrackCells / 2),
+       true},
+  };
+  for (const auto& c : cases) {
+    EntryInput in = Base();
+    in.WheelType = c.type;
+    in.NumTracksText = c.tracks;
+    in.RowText[1] = c.count;
+    for (int row : c.marked) in.NoCode[row] = true;
+    WheelDef def;
+    EntryReport report;
+    EXPECT_EQ(ValidateEntries(in, def, report), c.ok) << c.name;
+    EXPECT_EQ(Describe(report), c.ok ? "ok" : kData) << c.name;
+    for (const auto& s : def.TrackData) EXPECT_LE(s.size(), size_t(kMaxTrackCells)) << c.name;
+  }
+
+  const std::vector<std::string> counts = {"0", "-5", "1", "7", "50000", "50001", "100000",
+                                           "100001", "500000000", "2147483647", "x", ""};
+  std::mt19937 rng(9);
+  for (int iteration = 0; iteration < 5000; ++iteration) {
+    EntryInput in = Base();
+    in.WheelType = static_cast<int32_t>(rng() % kWheelTypeCount);
+    in.NumTracksText = std::to_string(1 + rng() % kMaxTracks);
+    for (int i = 1; i <= kMaxTracks; ++i) {
+      in.RowText[i] = counts[rng() % counts.size()];
+      in.NoCode[i] = rng() % 2 == 0;
+    }
+    WheelDef def;
+    EntryReport report;
+    (void)ValidateEntries(in, def, report);
+    for (int i = 1; i <= kMaxTracks; ++i)
+      ASSERT_LE(def.TrackData[i].size(), size_t(kMaxTrackCells))
+          << "type " << in.WheelType << " tracks " << in.NumTracksText << " track " << i;
+  }
+}
+
 // Seeded random entries from a pool of awkward texts, put into the rows as
 // the window arranges them (raised counts, cell labels, No Code marks only
 // where a box is offered): a true result leaves a record that keeps the

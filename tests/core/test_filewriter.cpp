@@ -28,34 +28,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/core/CoreTest.h"
 #include "io/FileWriter.h"
 
 namespace fs = std::filesystem;
 using tarvex::WriteOutputFile;
 
+using tarvex::test::ReadAll;
+using tarvex::test::TempDir;
+
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "tarvex-writer-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
-    return names;
-  }
-};
 
 bool IsRoot() { return geteuid() == 0; }
 

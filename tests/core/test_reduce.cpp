@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/CoreTest.h"
 #include "render/CanvasReference.h"
 #include "render/MonoImage.h"
 #include "render/Reduce.h"
@@ -14,25 +15,10 @@
 using tarvex::Color;
 using tarvex::MonoImage;
 
+using tarvex::test::FromPicture;
+using tarvex::test::Picture;
+
 namespace {
-
-MonoImage FromText(const std::vector<std::string>& rows) {
-  MonoImage img;
-  EXPECT_TRUE(img.Resize(static_cast<int>(rows[0].size()), static_cast<int>(rows.size())));
-  for (size_t y = 0; y < rows.size(); ++y)
-    for (size_t x = 0; x < rows[y].size(); ++x)
-      if (rows[y][x] == '#') img.SetPixel(static_cast<int>(x), static_cast<int>(y), Color::Black);
-  return img;
-}
-
-std::string Text(const MonoImage& img) {
-  std::string s;
-  for (int y = 0; y < img.Height(); ++y) {
-    for (int x = 0; x < img.Width(); ++x) s += img.Pixel(x, y) == Color::Black ? '#' : '.';
-    s += '\n';
-  }
-  return s;
-}
 
 bool PadBitsZero(const MonoImage& img) {
   const int rest = img.Width() % 32;
@@ -66,18 +52,18 @@ TEST(Reduce, OneBlackPixelBlackensItsWholeBlock) {
 }
 
 TEST(Reduce, EnlargingRepeatsPixels) {
-  const MonoImage src = FromText({"#.", ".#"});
+  const MonoImage src = FromPicture({"#.", ".#"});
   MonoImage dst;
   ASSERT_TRUE(dst.Resize(5, 3));
   tarvex::StretchBlackWins(src, dst);
-  EXPECT_EQ(Text(dst),
+  EXPECT_EQ(Picture(dst),
             "###..\n"
             "###..\n"
             "...##\n");
 }
 
 TEST(Reduce, ShrinkingKeepsThinBlackLines) {
-  const MonoImage src = FromText({
+  const MonoImage src = FromPicture({
       "......#...",
       "......#...",
       "......#...",
@@ -87,7 +73,7 @@ TEST(Reduce, ShrinkingKeepsThinBlackLines) {
   MonoImage dst;
   ASSERT_TRUE(dst.Resize(3, 2));  // 10 -> 3 columns, 5 -> 2 rows
   tarvex::StretchBlackWins(src, dst);
-  EXPECT_EQ(Text(dst),
+  EXPECT_EQ(Picture(dst),
             "..#\n"  // rows 0-1; columns 0-2, 3-5, 6-9
             "#.#\n");  // rows 2-4
 }
@@ -112,7 +98,7 @@ TEST(Reduce, MatchesPerPixelReferenceForAnyRatio) {
         if (pick(0, 999) < density * 5) src.SetPixel(x, y, Color::Black);
     tarvex::StretchBlackWins(src, fast);
     tarvex::reference::StretchBlackWins(src, slow);
-    ASSERT_EQ(Text(fast), Text(slow)) << sw << "x" << sh << " -> " << tw << "x" << th;
+    ASSERT_EQ(Picture(fast), Picture(slow)) << sw << "x" << sh << " -> " << tw << "x" << th;
     ASSERT_TRUE(PadBitsZero(fast)) << sw << "x" << sh << " -> " << tw << "x" << th;
   }
 }
@@ -123,7 +109,7 @@ TEST(Reduce, EmptyImagesAreLeftAlone) {
   ASSERT_TRUE(small.Resize(4, 4));
   tarvex::StretchBlackWins(empty, small);
   tarvex::StretchBlackWins(small, empty);
-  EXPECT_EQ(Text(small), "....\n....\n....\n....\n");
+  EXPECT_EQ(Picture(small), "....\n....\n....\n....\n");
 }
 
 namespace {
@@ -184,7 +170,7 @@ TEST(Reduce, LongRunsIntoATopDownBufferMatchTheReference) {
     TopDown fast(c.tw, c.th);
     tarvex::StretchBlackWins(src, fast.Rows());
     tarvex::reference::StretchBlackWins(src, slow);
-    EXPECT_EQ(fast.Text(), Text(slow)) << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th;
+    EXPECT_EQ(fast.Text(), Picture(slow)) << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th;
     EXPECT_TRUE(fast.PadBitsZero()) << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th;
   }
 }
@@ -202,7 +188,7 @@ TEST(Reduce, MirrorFlipsEveryRowLeftToRight) {
       flipped += '\n';
     }
     tarvex::MirrorRows(tarvex::MonoRows::Of(img));
-    EXPECT_EQ(Text(img), flipped) << "width " << w;
+    EXPECT_EQ(Picture(img), flipped) << "width " << w;
     EXPECT_TRUE(PadBitsZero(img)) << "width " << w;
   }
 }

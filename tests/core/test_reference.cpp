@@ -7,7 +7,7 @@
 
 #include "tests/reference/ReferenceWheels.h"
 
-using namespace tarvex::reference;
+using namespace tarvex::refset;
 
 TEST(ReferenceWheels, QuickSetPixelsUnchanged) {
   std::vector<std::pair<std::string, uint64_t>> lines;

@@ -14,26 +14,23 @@
 
 #include <unistd.h>
 
+#include "tests/core/CoreTest.h"
 #include "wheel/WheelDef.h"
 
 namespace fs = std::filesystem;
 
+using tarvex::test::Le16;
+using tarvex::test::Le32;
+using tarvex::test::ReadBytes;
+
 namespace {
 
-std::vector<uint8_t> ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-uint32_t U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-int32_t I32(const std::vector<uint8_t>& b, size_t at) { return static_cast<int32_t>(U32(b, at)); }
 
 fs::path SampleDir() { return fs::path(TARVEX_SOURCE_DIR) / "resources" / "samples"; }
 
 // The colour (0xRRGGBB) of picture pixel (x, y), y = 0 the top row.
 uint32_t PixelColour(const std::vector<uint8_t>& f, int x, int y) {
-  const uint32_t bits = U16(f, 28), offset = U32(f, 10);
+  const uint32_t bits = Le16(f, 28), offset = Le32(f, 10);
   const uint32_t stride = (144 * bits + 31) / 32 * 4;
   const uint8_t byte = f[offset + (143 - y) * stride + x * bits / 8];
   const uint32_t index = bits == 8 ? byte : (x % 2 == 0 ? byte >> 4 : byte & 15);
@@ -52,8 +49,8 @@ TEST(SamplePictures, CommittedFilesAreWhatTheGeneratorDraws) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   for (const char* code : tarvex::kWheelTypeCodes) {
     SCOPED_TRACE(code);
-    const auto fresh = ReadFile(out / (std::string(code) + ".bmp"));
-    const auto committed = ReadFile(SampleDir() / (std::string(code) + ".bmp"));
+    const auto fresh = ReadBytes(out / (std::string(code) + ".bmp"));
+    const auto committed = ReadBytes(SampleDir() / (std::string(code) + ".bmp"));
     ASSERT_FALSE(fresh.empty());
     // On a difference, regenerate with: cmake --build build --target samples
     EXPECT_TRUE(fresh == committed) << "resources/samples is out of date";
@@ -65,23 +62,23 @@ TEST(SamplePictures, FormatAndContent) {
   for (int t = 0; t < tarvex::kWheelTypeCount; ++t) {
     const std::string code = tarvex::kWheelTypeCodes[t];
     SCOPED_TRACE(code);
-    const auto f = ReadFile(SampleDir() / (code + ".bmp"));
+    const auto f = ReadBytes(SampleDir() / (code + ".bmp"));
     const bool idx = t == tarvex::wtIndex;
     const uint32_t dibSize = idx ? 21800 : 10472;  // the resource, without the file header
     ASSERT_EQ(f.size(), 14 + dibSize);
     EXPECT_EQ(f[0], 'B');
     EXPECT_EQ(f[1], 'M');
-    EXPECT_EQ(U32(f, 2), f.size());
-    EXPECT_EQ(U32(f, 10), 14u + 40u + (idx ? 256u : 16u) * 4u);
-    EXPECT_EQ(U32(f, 14), 40u);   // information header
-    EXPECT_EQ(I32(f, 18), 144);   // width
-    EXPECT_EQ(I32(f, 22), 144);   // height, positive: bottom-up
-    EXPECT_EQ(U16(f, 26), 1u);    // planes
-    EXPECT_EQ(U16(f, 28), idx ? 8u : 4u);
-    EXPECT_EQ(U32(f, 30), 0u);    // uncompressed
-    EXPECT_EQ(I32(f, 38), 2835);
-    EXPECT_EQ(I32(f, 42), 2835);
-    const uint32_t used = U32(f, 46);
+    EXPECT_EQ(Le32(f, 2), f.size());
+    EXPECT_EQ(Le32(f, 10), 14u + 40u + (idx ? 256u : 16u) * 4u);
+    EXPECT_EQ(Le32(f, 14), 40u);   // information header
+    EXPECT_EQ(static_cast<int32_t>(Le32(f, 18)), 144);   // width
+    EXPECT_EQ(static_cast<int32_t>(Le32(f, 22)), 144);   // height, positive: bottom-up
+    EXPECT_EQ(Le16(f, 26), 1u);    // planes
+    EXPECT_EQ(Le16(f, 28), idx ? 8u : 4u);
+    EXPECT_EQ(Le32(f, 30), 0u);    // uncompressed
+    EXPECT_EQ(static_cast<int32_t>(Le32(f, 38)), 2835);
+    EXPECT_EQ(static_cast<int32_t>(Le32(f, 42)), 2835);
+    const uint32_t used = Le32(f, 46);
     EXPECT_TRUE(used == 0 || used == (idx ? 256u : 16u)) << used;
 
     // Black and white cells on cyan, and nothing else.

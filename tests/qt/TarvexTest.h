@@ -44,6 +44,7 @@ class TTestDialogs final : public TDialogs {
   }
   QString RunSaveDialog(QFileDialog& dialog) override {
     SaveDialogs << &dialog;
+    if (!SaveFilter.isEmpty()) dialog.selectNameFilter(SaveFilter);
     CursorAtBox << WaitCursorShown();
     return SavePath;
   }
@@ -52,21 +53,35 @@ class TTestDialogs final : public TDialogs {
     CursorAtBox << WaitCursorShown();
     return OpenPath;
   }
-  bool RunPrinterSetup(QWidget*, QPrinter& printer) override {
+  bool RunPrinterSetup(QWidget*, QPrinter& printer, tarvex::PrintOptions& options) override {
     ++PrinterSetups;
     CursorAtBox << WaitCursorShown();
-    return PrinterSetup ? PrinterSetup(printer) : false;
+    if (!PrinterSetup || !PrinterSetup(printer)) return false;
+    if (PrintOptions) options = *PrintOptions;
+    return true;
+  }
+  void RunPrintPreview(QWidget*, QPrinter& printer, tarvex::PrintOptions& options,
+                       const PaintPage& paint) override {
+    ++Previews;
+    CursorAtBox << WaitCursorShown();
+    if (PrintOptions) options = *PrintOptions;
+    if (Preview) Preview(printer, options, paint);
   }
 
   // Answers.
   QString SavePath;                             // empty: Cancel
   QString OpenPath;                             // empty: Cancel
+  QString SaveFilter;                           // the filter picked; empty: the dialog's own
   QList<bool> Answers;                          // Yes/No in turn; Yes when empty
   std::function<bool(QPrinter&)> PrinterSetup;  // null: Cancel
+  std::optional<tarvex::PrintOptions> PrintOptions;  // chosen on the options tab; unset: kept
+  // What the print preview does with the page: null shows nothing.
+  std::function<void(QPrinter&, const tarvex::PrintOptions&, const PaintPage&)> Preview;
   // What was asked.
   QStringList Messages, Errors, Questions;
   QList<QFileDialog*> SaveDialogs, OpenDialogs;
   int PrinterSetups = 0;
+  int Previews = 0;
   QList<bool> CursorAtBox;
 };
 

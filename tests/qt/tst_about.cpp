@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "TarvexTest.h"
+#include "forms/Fonts.h"
 #include "forms/frmAbout.h"
 
 class TestAbout : public QObject {
@@ -32,12 +33,13 @@ class TestAbout : public QObject {
   void buildPlacesTheHelpBesideTheExecutable();
   void helpOpensTheCompiledHelpFirst_data();
   void helpOpensTheCompiledHelpFirst();
-  void f1WithoutHelpFilesShowsNothing();
+  void f1WithoutViewerSaysWhereTheHelpIs_data();
+  void f1WithoutViewerSaysWhereTheHelpIs();
+  void linkWithoutViewerSaysWhereThePageIs();
 };
 
 void TestAbout::initTestCase() {
-  const QString tahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
-  if (QFileInfo::exists(tahoma)) QFontDatabase::addApplicationFont(tahoma);
+  (void)LoadTahoma();  // as the main window does before the About box opens
 }
 
 void TestAbout::layout_data() {
@@ -209,35 +211,53 @@ void TestAbout::helpOpensTheCompiledHelpFirst() {
   QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
 }
 
-void TestAbout::f1WithoutHelpFilesShowsNothing() {
+void TestAbout::f1WithoutViewerSaysWhereTheHelpIs_data() {
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<QStringList>("tried");
+  QTest::addColumn<QString>("named");  // the file the box names; empty: the folder
+  QTest::newRow("both files, no viewer") << QStringList{"TarvexHelp.chm", "TarvexHelp.html"}
+                                         << QStringList{"TarvexHelp.chm", "TarvexHelp.html"}
+                                         << "TarvexHelp.html";
+  QTest::newRow("only the compiled help") << QStringList{"TarvexHelp.chm"}
+                                          << QStringList{"TarvexHelp.chm"} << "TarvexHelp.chm";
+  QTest::newRow("no help files") << QStringList{} << QStringList{} << "";
+}
+
+void TestAbout::f1WithoutViewerSaysWhereTheHelpIs() {
+  QFETCH(QStringList, files);
+  QFETCH(QStringList, tried);
+  QFETCH(QString, named);
   TWindowFixture w(TWindowFixture::Shown);
   QTemporaryDir folder;
   w->HelpFolder = folder.path();
+  for (const QString& name : files) {
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
   QStringList opened;
   w->OpenUrl = [&](const QUrl& url) {
     opened << QFileInfo(url.toLocalFile()).fileName();
     return false;
   };
-  QApplication::setActiveWindow(w.window.get());
-  QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-  {
-    QFile html(folder.filePath("TarvexHelp.html"));
-    QVERIFY(html.open(QIODevice::WriteOnly));
-  }
+  QVERIFY(w.ShowActive());
   QTest::keyClick(w.window.get(), Qt::Key_F1);  // F1 reaches the help command
-  QCOMPARE(opened, QStringList{"TarvexHelp.html"});
-  QFile::remove(folder.filePath("TarvexHelp.html"));
-  QTest::keyClick(w.window.get(), Qt::Key_F1);
-  QCOMPARE(opened.size(), 1);  // nothing left to open, and no box
-  QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
-  // With the help files there but no desktop program for either (offscreen
-  // has none): still nothing of ours.
-  w->HelpFolder.clear();
-  w->OpenUrl = nullptr;
-  QTest::keyClick(w.window.get(), Qt::Key_F1);
-  w->mnuHelpClick();
-  QVERIFY(w.dialogs.Messages.isEmpty() && w.dialogs.Errors.isEmpty());
-  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  QCOMPARE(opened, tried);
+  QCOMPARE(w.dialogs.Messages.size(), 1);
+  const QString path = QDir::toNativeSeparators(named.isEmpty() ? folder.path()
+                                                                : folder.filePath(named));
+  QVERIFY2(w.dialogs.Messages.first().contains(QStringLiteral("\"%1\"").arg(path)),
+           qPrintable(w.dialogs.Messages.first()));
+  QVERIFY(w.dialogs.Errors.isEmpty());
+}
+
+void TestAbout::linkWithoutViewerSaysWhereThePageIs() {
+  TTestDialogs dialogs;
+  const QString page = QStringLiteral("/usr/share/doc/Tarvex/TarvexHelp.html");
+  TAbout about(
+      nullptr, QUrl::fromLocalFile(page).toString(), [](const QUrl&) { return false; }, &dialogs);
+  about.lblURLClick(about.lblURL);
+  QCOMPARE(dialogs.Messages,
+           QStringList{QStringLiteral("No program on this desktop opens \"%1\".").arg(page)});
 }
 
 TARVEX_TEST_MAIN(TestAbout)

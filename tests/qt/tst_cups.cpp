@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPageSize>
@@ -15,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "TarvexTest.h"
 #include "PrintCheck.h"
@@ -81,6 +81,14 @@ QStringList JobFiles() {
   return QDir(OutputFolder()).entryList({QStringLiteral("*-job_*.pdf")}, QDir::Files);
 }
 
+// A PDF written to its end: the end-of-file marker among its last bytes.
+bool PdfComplete(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 64) return false;
+  file.seek(file.size() - 64);
+  return file.read(64).contains("%%EOF");
+}
+
 }  // namespace
 
 class TestCups : public QObject {
@@ -91,12 +99,16 @@ class TestCups : public QObject {
     if (g_cupsDir.isEmpty()) QSKIP(qPrintable(g_whyNotRunning));
   }
   void printsThroughTheSpooler();
+  void printsTheSheetThroughTheSpooler();
+
+ private:
+  // Runs the Print command on the queue at 600 dpi on A4 and waits for the
+  // job's PDF: its path, or an empty string (with the failure recorded).
+  QString PrintOnQueue(TWindowFixture& w);
+  std::unique_ptr<QLockFile> turn_;
 };
 
-void TestCups::printsThroughTheSpooler() {
-  QTemporaryDir scratch;
-  TWindowFixture w(TWindowFixture::Shown);
-  w.Enter(1, "2", "2.0", "0.5", "1200", {"10"});
+QString TestCups::PrintOnQueue(TWindowFixture& w) {
   w.dialogs.PrinterSetup = [](QPrinter& p) {
     p.setPrinterName(QString::fromLatin1(kQueue));
     p.setResolution(600);
@@ -105,31 +117,50 @@ void TestCups::printsThroughTheSpooler() {
   };
   // cups-pdf names its file after the title and the job number, and every
   // private scheduler starts at job 1: runs on one machine take turns.
-  QLockFile turn(QDir::temp().filePath(QStringLiteral("tarvex-cups-pdf.lock")));
-  turn.setStaleLockTime(0);  // stale only when its owner is gone
-  QVERIFY2(turn.tryLock(180000), "another printing test held the cups-pdf output for 3 minutes");
+  if (!turn_) {
+    turn_ = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("tarvex-cups-pdf.lock")));
+    turn_->setStaleLockTime(0);  // stale only when its owner is gone
+    if (!turn_->tryLock(180000)) {
+      qWarning("another printing test held the cups-pdf output for 3 minutes");
+      return {};
+    }
+  }
   const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
 
   w->mnuPrintClick();
-  QVERIFY2(w.dialogs.Errors.isEmpty(), qPrintable(w.dialogs.Errors.join('\n')));
-  QCOMPARE(w.dialogs.Questions.size(), 1);
-  QVERIFY(w.dialogs.Questions.first().startsWith("Attempting to print using 600 pixels/in"));
+  if (!w.dialogs.Errors.isEmpty()) {
+    qWarning("%s", qPrintable(w.dialogs.Errors.join('\n')));
+    return {};
+  }
 
-  // The job is done when cups-pdf has written a file and the queue is empty.
+  // The job is done when cups-pdf has written a whole file (its last
+  // bytes end the PDF) and the queue is empty.
   QString pdf;
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 60000) {
+  const auto jobDone = [&] {
     for (const QString& name : JobFiles()) {
       const QString path = QDir(OutputFolder()).filePath(name);
       if (QFileInfo(path).lastModified() >= started) pdf = path;
     }
-    if (!pdf.isEmpty() && RunTool("lpstat", {"-o", kQueue}).trimmed().isEmpty()) break;
-    QTest::qWait(200);
+    return !pdf.isEmpty() && PdfComplete(pdf) &&
+           RunTool("lpstat", {"-o", kQueue}).trimmed().isEmpty();
+  };
+  if (!QTest::qWaitFor(jobDone, 60000)) {
+    qWarning("no whole PDF came out of the cups-pdf queue within a minute");
+    if (!pdf.isEmpty()) QFile::remove(pdf);
+    return {};
   }
-  QVERIFY2(!pdf.isEmpty(), "no PDF came out of the cups-pdf queue within a minute");
+  return pdf;
+}
+
+void TestCups::printsThroughTheSpooler() {
+  QTemporaryDir scratch;
+  TWindowFixture w(TWindowFixture::Shown);
+  w.Enter(1, "2", "2.0", "0.5", "1200", {"10"});
+  const QString pdf = PrintOnQueue(w);
+  QVERIFY(!pdf.isEmpty());
   const auto removeJob = qScopeGuard([&] { QFile::remove(pdf); });
-  QTest::qWait(300);  // cups-pdf closes the file as the job completes
+  QCOMPARE(w.dialogs.Questions.size(), 1);
+  QVERIFY(w.dialogs.Questions.first().startsWith("Attempting to print using 600 pixels/in"));
 
   QPrinter& printer = *w->dlgPrinterSetup;
   const tarvex::PrintPlacement place =
@@ -141,6 +172,7 @@ void TestCups::printsThroughTheSpooler() {
   QCOMPARE(images->size(), 1);
   QCOMPARE(images->first().Width, 1200);
   QCOMPARE(images->first().Height, 1200);
+  QCOMPARE(images->first().Bpc, 1);
   QVERIFY2(images->first().Encoding != "jpeg", "the spooled image was re-encoded lossily");
 
   tarvex::MonoImage expected;
@@ -156,6 +188,49 @@ void TestCups::printsThroughTheSpooler() {
   qInfo("spooled page %s: image at (%lld, %lld) of the printable area, off by (%d, %d)",
         qPrintable(QFileInfo(pdf).fileName()), static_cast<long long>(place.X),
         static_cast<long long>(place.Y), offset->x(), offset->y());
+}
+
+// Scale marks and as many copies as fit on A4, then the same mirrored:
+// every copy the print image at its place (flipped when mirrored), nothing
+// else on the page but the marks, the bar 50 mm to a dot, one bit an image.
+void TestCups::printsTheSheetThroughTheSpooler() {
+  QTemporaryDir scratch;
+  TWindowFixture w(TWindowFixture::Shown);
+  w.Enter(1, "2", "2.0", "0.5", "1200", {"10"});
+  tarvex::MonoImage expected, flipped;
+  QVERIFY(expected.Resize(1200, 1200));
+  for (bool mirror : {false, true}) {
+    w.dialogs.PrintOptions = tarvex::PrintOptions{true, true, mirror};
+    const QString pdf = PrintOnQueue(w);
+    QVERIFY(!pdf.isEmpty());
+    const auto removeJob = qScopeGuard([&] { QFile::remove(pdf); });
+    QPrinter& printer = *w->dlgPrinterSetup;
+    const tarvex::PrintSheet sheet = w->LayOutSheet(printer, w->PrintOptions);
+    QVERIFY(sheet.MarksShown);
+    QCOMPARE(sheet.Wheels.size(), size_t(12));
+
+    const auto images = ListPdfImages(pdf);
+    QVERIFY2(images.has_value(), "pdfimages (poppler-utils) is needed");
+    QCOMPARE(images->size(), 12);
+    for (const PdfImage& image : *images) {
+      QCOMPARE(image.Bpc, 1);
+      QCOMPARE(image.Width, 1200);
+      QVERIFY2(image.Encoding != "jpeg", "the spooled image was re-encoded lossily");
+    }
+    if (!mirror) {
+      tarvex::StretchBlackWins(*w->WheelBmp, expected);
+      flipped = Mirrored(expected);
+    }
+    const QImage page = RasterisePage(pdf, 600, scratch.filePath("page.pgm"));
+    QVERIFY2(!page.isNull(), "Ghostscript (gs) is needed");
+    const QPoint origin = printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint();
+    int bar = 0;
+    const QString fault =
+        CheckSheet(page, origin, sheet, mirror ? flipped : expected, 600, &bar);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    qInfo("spooled sheet%s: 12 copies, the 50 mm bar %d dots at 600 dpi",
+          mirror ? " (mirrored)" : "", bar);
+  }
 }
 
 int main(int argc, char** argv) {

@@ -172,7 +172,9 @@ class TestEvents : public QObject {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QKeySequence>("keys");
     QTest::newRow("Ctrl+S") << "mnuSaveWheel" << QKeySequence(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("Ctrl+E") << "mnuExport" << QKeySequence(Qt::CTRL | Qt::Key_E);
     QTest::newRow("Ctrl+P") << "mnuPrint" << QKeySequence(Qt::CTRL | Qt::Key_P);
+    QTest::newRow("Ctrl+Shift+P") << "mnuPrintPreview" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
     QTest::newRow("F1") << "mnuHelp" << QKeySequence(Qt::Key_F1);
     QTest::newRow("Ctrl+Z") << "mnuExit" << QKeySequence(Qt::CTRL | Qt::Key_Z);
   }

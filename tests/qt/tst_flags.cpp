@@ -9,17 +9,13 @@
 
 namespace {
 
-// The order of the print command: preview, then the full-size image unless
-// it is current.
-bool PrintLike(TMain& m) {
-  if (!m.DrawPreview()) return false;
-  if (!m.WheelCurrent && !m.mnuGenerateWheelClick()) return false;
-  return true;
-}
+// The steps the print command takes before its printer setup: the preview,
+// then the full-size image unless it is current.
+bool PrintLike(TMain& m) { return m.PrepareWheelImage(QStringLiteral("printed")); }
 
-// The save command does the same and clears WheelCurrent after writing.
+// The save command takes the same steps and clears WheelCurrent after writing.
 bool SaveLike(TMain& m) {
-  if (!PrintLike(m)) return false;
+  if (!m.PrepareWheelImage(QStringLiteral("saved"))) return false;
   m.WheelCurrent = false;
   return true;
 }

@@ -12,8 +12,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFileInfo>
+#include <QFontInfo>
 
 #include "TarvexTest.h"
+#include "forms/Fonts.h"
 #include "forms/TRadioGroup.h"
 #include "forms/TThumbImage.h"
 
@@ -40,6 +43,18 @@ class TestLayout : public QObject {
     QVERIFY(!w_->windowIcon().isNull());
     QCOMPARE(w_->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(w_->font().pixelSize(), 11);
+  }
+
+  // The Tahoma-compatible font of fonts-wine lies outside fontconfig's own
+  // folders; it is found by its family, and the window is drawn with it
+  // (not with a stand-in that only answers to the name).
+  void tahomaFoundByItsFamily() {
+    const QString file = FindTahomaFile();
+    if (file.isEmpty()) QSKIP("no Tahoma-compatible font on this machine (fonts-wine)");
+    QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+    QVERIFY(LoadTahoma());
+    QCOMPARE(QFontInfo(w_->font()).family(), QStringLiteral("Tahoma"));
+    QCOMPARE(QFontInfo(w_->edODBox->font()).family(), QStringLiteral("Tahoma"));
   }
 
   void designedControls_data() {
@@ -258,8 +273,11 @@ class TestLayout : public QObject {
                          {w_->mnuSaveDesignAs, "Save Design As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
                          {w_->N0, "", {}},
                          {w_->mnuSaveWheel, "Save Tarvex As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                         {w_->mnuExport, "Export...", QKeySequence(Qt::CTRL | Qt::Key_E)},
                          {w_->N1, "", {}},
                          {w_->mnuPrint, "Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                         {w_->mnuPrintPreview, "Print Preview...",
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
                          {w_->N2, "", {}},
                          {w_->mnuExit, "Exit", QKeySequence(Qt::CTRL | Qt::Key_Z)}};
     const Item help[] = {{w_->mnuHelp, "Help", QKeySequence(Qt::Key_F1)},
@@ -270,7 +288,7 @@ class TestLayout : public QObject {
     QCOMPARE(w_->menuBar()->actions().size(), 2);
     QCOMPARE(w_->File1->title(), QStringLiteral("File"));
     QCOMPARE(w_->Help1->title(), QStringLiteral("Help"));
-    auto check = [](QMenu* menu, const Item* items, int n) {
+    auto check = [](QMenu* menu, const Item* items, qsizetype n) {
       const QList<QAction*> actions = menu->actions();
       QCOMPARE(actions.size(), n);
       for (int i = 0; i < n; ++i) {
@@ -280,8 +298,8 @@ class TestLayout : public QObject {
         QCOMPARE(actions[i]->shortcut(), items[i].shortcut);
       }
     };
-    check(w_->File1, file, 8);
-    check(w_->Help1, help, 5);
+    check(w_->File1, file, std::size(file));
+    check(w_->Help1, help, std::size(help));
     QVERIFY(w_->mnuToolTips->isCheckable());
     QVERIFY(w_->mnuToolTips->isChecked());
   }

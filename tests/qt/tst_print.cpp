@@ -1,7 +1,11 @@
 // "Print": the wheel at true size on a real QPrinter writing PDF, checked with
 // pdfimages (the embedded image, lossless, W x H) and Ghostscript (where it
 // lands on the page); the question, No and Cancel; one generation for two prints.
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRadioButton>
+#include <QTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -9,6 +13,7 @@
 
 #include "TarvexTest.h"
 #include "PrintCheck.h"
+#include "forms/PrintOptionsTab.h"
 #include "render/PrintGeometry.h"
 #include "render/Reduce.h"
 
@@ -25,6 +30,11 @@ class TestPrint : public QObject {
   void unwritableOutputIsReported();
   void emptyImageIsNotPrinted();
   void printImageTooLargeIsReported();
+  void printsTheSheetAsLaidOut_data();
+  void printsTheSheetAsLaidOut();
+  void marksWithoutRoomAreAnnounced();
+  void previewPaintsThePageAsPrinted();
+  void optionsTabInThePrintDialog();
 
  private:
   // The printer setup answered as "Print to File (PDF)" at dpi on A4.
@@ -190,6 +200,143 @@ void TestPrint::printImageTooLargeIsReported() {
            qPrintable(w.dialogs.Errors.first()));
   QVERIFY(!QFileInfo::exists(pdf));
   QVERIFY(!WaitCursorShown());
+}
+
+void TestPrint::printsTheSheetAsLaidOut_data() {
+  QTest::addColumn<bool>("marks");
+  QTest::addColumn<bool>("fill");
+  QTest::addColumn<bool>("mirror");
+  QTest::addColumn<int>("copies");
+  QTest::newRow("scale marks, one copy") << true << false << false << 1;
+  QTest::newRow("as many as fit") << false << true << false << 15;
+  QTest::newRow("scale marks, as many as fit") << true << true << false << 12;
+  QTest::newRow("mirrored, marks, as many as fit") << true << true << true << 12;
+}
+
+// A4 at 600 dpi, a 2 in index wheel: every copy the print image (flipped
+// when mirrored) at its place, the marks off the copies, the bar 50 mm.
+void TestPrint::printsTheSheetAsLaidOut() {
+  QFETCH(bool, marks);
+  QFETCH(bool, fill);
+  QFETCH(bool, mirror);
+  QFETCH(int, copies);
+  TWindowFixture w(TWindowFixture::Shown);
+  w.Enter(1, "2", "2.0", "0.5", "1200", {"10"});
+  const QString pdf = scratch->filePath("sheet.pdf");
+  w.dialogs.PrinterSetup = ToPdf(pdf, 600);
+  w.dialogs.PrintOptions = tarvex::PrintOptions{marks, fill, mirror};
+  w->mnuPrintClick();
+  QVERIFY2(w.dialogs.Errors.isEmpty(), qPrintable(w.dialogs.Errors.join('\n')));
+  QVERIFY(w.dialogs.Questions.first().endsWith("vertical resolution.  Proceed?"));
+  QCOMPARE(w->PrintOptions, (tarvex::PrintOptions{marks, fill, mirror}));  // kept for the run
+
+  QPrinter& printer = *w->dlgPrinterSetup;
+  const tarvex::PrintSheet sheet = w->LayOutSheet(printer, w->PrintOptions);
+  QCOMPARE(sheet.Wheels.size(), size_t(copies));
+  QCOMPARE(sheet.MarksShown, marks);
+  const auto images = ListPdfImages(pdf);
+  if (!images) QSKIP("pdfimages (poppler-utils) is not available");
+  QCOMPARE(images->size(), copies);
+  for (const PdfImage& image : *images) {
+    QCOMPARE(image.Bpc, 1);
+    QCOMPARE(image.Width, 1200);
+  }
+  tarvex::MonoImage expected;
+  QVERIFY(expected.Resize(1200, 1200));
+  tarvex::StretchBlackWins(*w->WheelBmp, expected);
+  const QImage page = RasterisePage(pdf, 600, scratch->filePath("page.pgm"));
+  if (page.isNull()) QSKIP("Ghostscript (gs) is not available");
+  const QPoint origin = printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint();
+  int bar = 0;
+  if (mirror) expected = Mirrored(expected);
+  const QString fault = CheckSheet(page, origin, sheet, expected, 600, &bar);
+  QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  if (marks) qInfo("the 50 mm bar is %d dots at 600 dpi (exactly %.2f)", bar, 50 / 25.4 * 600);
+}
+
+void TestPrint::marksWithoutRoomAreAnnounced() {
+  // 7.9 in on A4 (8.27 in wide less the margins): no room beside the wheel.
+  TWindowFixture w(TWindowFixture::Shown);
+  w.Enter(0, "1", "7.9", "0.5", "100", {"12"});
+  const QString pdf = scratch->filePath("nomarks.pdf");
+  w.dialogs.PrinterSetup = ToPdf(pdf, 100);
+  w.dialogs.PrintOptions = tarvex::PrintOptions{true, false, false};
+  w.dialogs.Answers = {false};
+  w->mnuPrintClick();
+  QCOMPARE(w.dialogs.Questions.size(), 1);
+  QCOMPARE(w.dialogs.Questions.first(),
+           QStringLiteral("Attempting to print using 100 pixels/in horizontal resolution, 100 "
+                          "pixels/in vertical resolution.  The page has no room for the scale "
+                          "marks beside the wheel: they are left out.  Proceed?"));
+  QVERIFY(!QFileInfo::exists(pdf));
+}
+
+void TestPrint::previewPaintsThePageAsPrinted() {
+  TWindowFixture w(TWindowFixture::Shown);
+  w.Enter(1, "2", "1.0", "0.5", "600", {"10"});
+  const QString printed = scratch->filePath("printed.pdf");
+  const QString previewed = scratch->filePath("previewed.pdf");
+  w.dialogs.PrinterSetup = ToPdf(printed, 300);
+  w.dialogs.PrintOptions = tarvex::PrintOptions{true, true, true};
+  w->mnuPrintClick();
+  QVERIFY2(w.dialogs.Errors.isEmpty(), qPrintable(w.dialogs.Errors.join('\n')));
+  // The preview paints onto the same printer with the options of the run.
+  bool leftOut = true;
+  w.dialogs.PrintOptions.reset();
+  w.dialogs.Preview = [&](QPrinter& printer, const tarvex::PrintOptions& options,
+                          const TDialogs::PaintPage& paint) {
+    printer.setOutputFileName(previewed);
+    leftOut = paint(printer, options);
+  };
+  w->mnuPrintPreview->trigger();
+  QCOMPARE(w.dialogs.Previews, 1);
+  QVERIFY(!leftOut);
+  QVERIFY(w.dialogs.Errors.isEmpty());
+  const QImage a = RasterisePage(printed, 300, scratch->filePath("a.pgm"));
+  const QImage b = RasterisePage(previewed, 300, scratch->filePath("b.pgm"));
+  if (a.isNull()) QSKIP("Ghostscript (gs) is not available");
+  QCOMPARE(a.size(), b.size());
+  QVERIFY(a == b);
+}
+
+// The real print dialog carries the options on a tab of its own; OK keeps
+// what was chosen there, Cancel what was before.
+void TestPrint::optionsTabInThePrintDialog() {
+  TQtDialogs dialogs;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(scratch->filePath("tab.pdf"));
+  tarvex::PrintOptions options;
+  bool accept = true;
+  QString seen;
+  auto answer = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+      QApplication::processEvents();
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      auto* tab = dialog ? dialog->findChild<TPrintOptionsTab*>() : nullptr;
+      if (tab) {
+        seen = QStringLiteral("%1%2%3").arg(tab->cbxScaleMarks->isChecked()).arg(
+            tab->rbnFillSheet->isChecked()).arg(tab->cbxMirror->isChecked());
+        tab->cbxScaleMarks->setChecked(true);
+        tab->rbnFillSheet->setChecked(true);
+        accept ? dialog->accept() : dialog->reject();
+        return;
+      }
+      QTest::qWait(20);
+    }
+  };
+  QTimer::singleShot(0, answer);
+  QVERIFY(dialogs.RunPrinterSetup(nullptr, printer, options));
+  QCOMPARE(seen, QStringLiteral("000"));  // off, one copy, not mirrored
+  QCOMPARE(options, (tarvex::PrintOptions{true, true, false}));
+  accept = false;
+  options.Mirror = true;
+  QTimer::singleShot(0, answer);
+  QVERIFY(!dialogs.RunPrinterSetup(nullptr, printer, options));
+  QCOMPARE(seen, QStringLiteral("111"));  // the tab starts from the options of the run
+  QCOMPARE(options, (tarvex::PrintOptions{true, true, true}));
 }
 
 TARVEX_TEST_MAIN(TestPrint)

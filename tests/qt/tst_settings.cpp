@@ -7,7 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QThread>
 #include <QtEndian>
+#include <atomic>
+#include <limits>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TarvexTest.h"
 #include "forms/TRadioGroup.h"
@@ -220,15 +228,71 @@ class TestSettings : public QObject {
     QCOMPARE(f.SettingsBytes().size(), std::max<qsizetype>(34, bytes.size()));
   }
 
+  // A stored corner off every screen, also one whose title bar would run
+  // past the 32-bit limit: the window comes onto the primary screen, and
+  // that on-screen place is what is saved again.
+  void positionOffEveryScreenIsMovedOnto_data() {
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("left");
+    constexpr int kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    QTest::newRow("below and left") << 90000 << -5000;
+    QTest::newRow("both at the limit") << kMax << kMax;
+    QTest::newRow("left near the limit") << 100 << kMax - 10;
+    QTest::newRow("top near the limit") << kMax - 5 << 100;
+    QTest::newRow("both at the lowest") << kMin << kMin;
+    QTest::newRow("lowest and highest") << kMin << kMax - 30;
+  }
+
   void positionOffEveryScreenIsMovedOnto() {
+    QFETCH(int, top);
+    QFETCH(int, left);
     TWindowFixture f;
     tarvex::Settings s;
-    s.Top = 90000;
-    s.Left = -5000;
+    s.Top = top;
+    s.Left = left;
     f.WriteSettings(Encode(s));
     TMain& w = f.Open();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(area.contains(w.pos()));
+    QVERIFY2(area.contains(w.pos()), qPrintable(QStringLiteral("at %1, %2").arg(w.x()).arg(w.y())));
+    w.close();
+    const QByteArray saved = f.SettingsBytes();
+    QVERIFY(area.contains(QPoint(Field(saved, 4), Field(saved, 0))));
+  }
+
+  // A FIFO (or any file that is not a regular file) in the settings file's
+  // place is not opened in a way that waits: the window opens at once with
+  // the defaults after the error box, closes with a second box, and the
+  // FIFO is neither read nor written.
+  void specialFileIsNotOpened() {
+    TWindowFixture f;
+    const QByteArray fifo = QFile::encodeName(f.SettingsPath());
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    // Should the window wait in open(), a writer turns up after a while to
+    // release it, and the test fails instead of hanging.
+    std::atomic<bool> opened{false}, released{false};
+    std::thread watchdog([&] {
+      for (int waited = 0; waited < 5000 && !opened; waited += 10) QThread::msleep(10);
+      if (opened) return;
+      released = true;
+      const int fd = ::open(fifo.constData(), O_WRONLY);
+      if (fd >= 0) ::close(fd);
+    });
+    TMain& w = f.Open();
+    opened = true;
+    watchdog.join();
+    QVERIFY2(!released, "the window waited on the FIFO");
+    QCOMPARE(f.dialogs.Errors.size(), 1);
+    QVERIFY2(f.dialogs.Errors[0].contains(QStringLiteral("could not be read: not a regular file")),
+             qPrintable(f.dialogs.Errors[0]));
+    QCOMPARE(w.rgpWheelType->ItemIndex(), 0);
+    QCOMPARE(w.edPixInBox->text(), QStringLiteral("1200"));
+    QVERIFY(w.close());
+    QCOMPARE(f.dialogs.Errors.size(), 2);
+    QVERIFY2(f.dialogs.Errors[1].contains(QStringLiteral("could not be written: not a regular file")),
+             qPrintable(f.dialogs.Errors[1]));
+    QVERIFY(QFileInfo(f.SettingsPath()).isFile() == false);
+    struct stat st {};
+    QVERIFY(::lstat(fifo.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
   }
 
   // A settings file that cannot be read or written: an error box with the

@@ -2,7 +2,9 @@
 // second start gives way with exit code 0 and brings the running window to
 // the front; of simultaneous starts exactly one runs; a crash leaves nothing
 // that blocks the next start; the channel takes nothing but the request.
+#include <QDir>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,9 +12,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,12 +42,14 @@ class TestSingleInstance : public QObject {
     return QStringLiteral("%1/%2-%3.socket").arg(runtime_.path(), kInstanceName).arg(getuid());
   }
 
-  QProcess* Start(const QStringList& args = {}, const QString& folder = QString()) {
+  QProcess* Start(const std::function<void(QProcessEnvironment&)>& adjust = {}, const QStringList& args = {},
+                  const QString& folder = QString()) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     env.insert(QStringLiteral("TARVEX_SETTINGS_DIR"), settings_.path());
+    if (adjust) adjust(env);
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (!folder.isEmpty()) p->setWorkingDirectory(folder);
@@ -91,8 +98,14 @@ class TestSingleInstance : public QObject {
   void simultaneousStarts() {
     std::vector<QProcess*> started;
     for (int i = 0; i < 6; ++i) started.push_back(Start());
+    // Settled when all but one have ended and the one left listens.
+    const auto ended = [&started] {
+      return std::count_if(started.begin(), started.end(),
+                           [](QProcess* p) { return p->state() == QProcess::NotRunning; });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ended(), 5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Listening(), 10000);
     int gaveWay = 0;
-    QTest::qWait(4000);  // time for every start to settle
     int running = 0;
     for (QProcess* p : started) {
       running += p->state() == QProcess::Running;
@@ -116,6 +129,130 @@ class TestSingleInstance : public QObject {
     QCOMPARE(next->state(), QProcess::Running);
     QVERIFY(GaveWay(Start()));
     QCOMPARE(next->state(), QProcess::Running);
+  }
+
+  // A lock file left behind names a process id that now belongs to another
+  // live process of the program (one running for another runtime folder).
+  // Only a lock held by a live process counts, so the start runs.
+  void staleLockOfALiveNamesakeIsFree() {
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QProcess* namesake = Start([&](QProcessEnvironment& env) {
+      env.insert(QStringLiteral("XDG_RUNTIME_DIR"), elsewhere.path());
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("%1/%2-%3.socket")
+                                               .arg(elsewhere.path(), kInstanceName)
+                                               .arg(getuid())),
+                             10000);
+    // A lock file as a crashed instance leaves it, naming that process.
+    const QString lockPath = QStringLiteral("%1/%2-%3.lock").arg(runtime_.path(), kInstanceName).arg(getuid());
+    QFile::remove(lockPath);
+    QByteArray content;
+    {
+      QLockFile lock(lockPath);
+      QVERIFY(lock.tryLock());
+      content = ReadAll(lockPath);
+    }
+    QList<QByteArray> lines = content.split('\n');
+    QVERIFY(lines.size() >= 2);
+    lines[0] = QByteArray::number(namesake->processId());
+    lines[1] = "Tarvex";
+    QFile file(lockPath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n'));
+    file.close();
+
+    QFile::remove(SocketPath());  // so that only a start that runs makes it
+    QProcess* next = Start();
+    QTRY_VERIFY_WITH_TIMEOUT(Listening(), 10000);  // a start that gave way would not listen
+    QCOMPARE(next->state(), QProcess::Running);
+    QVERIFY(GaveWay(Start()));
+    QCOMPARE(next->state(), QProcess::Running);
+  }
+
+  // Without a runtime folder, and with the shared temporary folder holding
+  // folders of the program's names that are not private (planted by another
+  // user, a link, open to all), the instances still find each other, and
+  // nothing of theirs lands in a folder another user can write.
+  void noRuntimeFolderNeverShared_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("folder of another user") << QStringLiteral("foreign");
+    QTest::newRow("link to a private folder") << QStringLiteral("link");
+    QTest::newRow("own folder open to all") << QStringLiteral("open");
+  }
+
+  void noRuntimeFolderNeverShared() {
+    QFETCH(QString, planted);
+    const bool root = geteuid() == 0;
+    if (planted == QLatin1String("foreign") && !root) QSKIP("planting another user's folder needs root");
+    QTemporaryDir shared, home, target;
+    QVERIFY(shared.isValid() && home.isValid() && target.isValid());
+    const QByteArray sharedPath = QFile::encodeName(shared.path());
+    QCOMPARE(::chmod(sharedPath.constData(), 01777), 0);  // as /tmp is
+    const QByteArray mine = sharedPath + "/tarvex-" + QByteArray::number(geteuid());
+    if (planted == QLatin1String("link")) {
+      QCOMPARE(::symlink(QFile::encodeName(target.path()).constData(), mine.constData()), 0);
+    } else {
+      QCOMPARE(::mkdir(mine.constData(), 0777), 0);
+      QCOMPARE(::chmod(mine.constData(), 0777), 0);
+      if (planted == QLatin1String("foreign")) QCOMPARE(::chown(mine.constData(), 65534, 65534), 0);
+    }
+    QStringList expected{QFile::decodeName(mine).section(QLatin1Char('/'), -1)};
+    if (root) {
+      // The runtime folder Qt falls back to, planted too, so that Qt rejects it.
+      const QByteArray qtRuntime = sharedPath + "/runtime-" + ::getpwuid(geteuid())->pw_name;
+      QCOMPARE(::mkdir(qtRuntime.constData(), 0777), 0);
+      QCOMPARE(::chmod(qtRuntime.constData(), 0777), 0);
+      QCOMPARE(::chown(qtRuntime.constData(), 65534, 65534), 0);
+      expected << QFile::decodeName(qtRuntime).section(QLatin1Char('/'), -1);
+    }
+    auto env = [&](QProcessEnvironment& e) {
+      e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+      e.remove(QStringLiteral("XDG_CACHE_HOME"));
+      e.insert(QStringLiteral("TMPDIR"), shared.path());
+      e.insert(QStringLiteral("HOME"), home.path());
+    };
+    QProcess* first = Start(env);
+    QVERIFY(!first->waitForFinished(2000));
+    QVERIFY(GaveWay(Start(env)));
+    QCOMPARE(first->state(), QProcess::Running);
+
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QStringList found = QDir(shared.path()).entryList(everything);
+    found.sort();
+    expected.sort();
+    QCOMPARE(found, expected);
+    for (const QString& name : expected)
+      QVERIFY2(QDir(shared.filePath(name)).entryList(everything).isEmpty(), qPrintable(name));
+    QVERIFY(QDir(target.path()).entryList(everything).isEmpty());
+  }
+
+  // With no private folder anywhere, the start runs as the only instance
+  // and says which folders it refused and why.
+  void noPrivateFolderRunsAndSaysWhy() {
+    QTemporaryDir open, shared, cache;
+    QVERIFY(open.isValid() && shared.isValid() && cache.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(open.path()).constData(), 0777), 0);
+    const QByteArray leaf = "/tarvex-" + QByteArray::number(geteuid());
+    QCOMPARE(::symlink("/", (QFile::encodeName(shared.path()) + leaf).constData()), 0);
+    QCOMPARE(::mkdir((QFile::encodeName(cache.path()) + leaf).constData(), 0700), 0);
+    QCOMPARE(::chmod((QFile::encodeName(cache.path()) + leaf).constData(), 0770), 0);
+    const QByteArray saved[3] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("TMPDIR"), qgetenv("XDG_CACHE_HOME")};
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    const bool claimed = instance.Claim();
+    qputenv("XDG_RUNTIME_DIR", saved[0]);
+    qputenv("TMPDIR", saved[1]);
+    qputenv("XDG_CACHE_HOME", saved[2]);
+    QVERIFY(claimed);
+    QVERIFY(instance.LockPath().isEmpty());
+    const QString why = instance.Problem();
+    for (const QString& part : {open.path() + QStringLiteral(": other users may write to it"),
+                                shared.path() + QString::fromLatin1(leaf) + QStringLiteral(": it is a symbolic link"),
+                                cache.path() + QString::fromLatin1(leaf) + QStringLiteral(": other users may write to it")})
+      QVERIFY2(why.contains(part), qPrintable(why));
   }
 
   // The running instance, in this process: a second start of the program
@@ -177,9 +314,9 @@ class TestSingleInstance : public QObject {
     QVERIFY(client.waitForConnected(2000));
     client.write(message);
     client.flush();
-    QTest::qWait(300);
-    client.disconnectFromServer();
-    QTest::qWait(100);
+    // The instance ends every connection itself: at once after the request
+    // or anything else, after its read timeout for a request cut short.
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 10000);
     QCOMPARE(activated.count(), activations);
   }
 
@@ -196,7 +333,7 @@ class TestSingleInstance : public QObject {
     });
     w.showMinimized();
     QTRY_VERIFY(w.isMinimized());
-    QProcess* second = Start({QStringLiteral("gray-8-track-2in.tarvex")},
+    QProcess* second = Start({}, {QStringLiteral("gray-8-track-2in.tarvex")},
                              QStringLiteral(TARVEX_SOURCE_DIR "/examples"));
     QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), QStringLiteral("gray-8-track-2in.tarvex - Tarvex Generator"), 10000);
     QVERIFY(GaveWay(second));

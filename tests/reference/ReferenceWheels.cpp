@@ -10,7 +10,7 @@
 #include "render/uDrawWheel.h"
 #include "wheel/TrackPatterns.h"
 
-namespace tarvex::reference {
+namespace tarvex::refset {
 namespace {
 
 constexpr int32_t kPreviewSide = 1152;
@@ -206,4 +206,4 @@ bool ReadChecksums(const std::string& path, std::vector<std::pair<std::string, u
   return true;
 }
 
-}  // namespace tarvex::reference
+}  // namespace tarvex::refset

@@ -17,7 +17,7 @@
 
 #include "wheel/WheelDef.h"
 
-namespace tarvex::reference {
+namespace tarvex::refset {
 
 struct RefCase {
   std::string Name;
@@ -39,4 +39,4 @@ uint64_t Checksum(const RefCase& c);
 bool ReadChecksums(const std::string& path, std::vector<std::pair<std::string, uint64_t>>& out);
 std::string FormatChecksum(uint64_t v);
 
-}  // namespace tarvex::reference
+}  // namespace tarvex::refset

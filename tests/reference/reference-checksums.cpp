@@ -14,7 +14,7 @@
 
 #include "tests/reference/ReferenceWheels.h"
 
-using namespace tarvex::reference;
+using namespace tarvex::refset;
 
 int main(int argc, char** argv) {
   if (argc < 2 || (std::strcmp(argv[1], "quick") != 0 && std::strcmp(argv[1], "dense") != 0)) {

@@ -1,0 +1,170 @@
+#include "vector/WheelShapes.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "wheel/WheelGeometry.h"
+
+namespace tarvex {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Two radii closer than this (a nanometre) are one circle.
+constexpr double kSameRadius = 1e-6;
+
+double RadToDeg(double r) { return r * 180.0 / kPi; }
+
+std::string Number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+std::string MakeTitle(const WheelDef& def, const WheelShapes& s) {
+  std::string t;
+  t += def.WheelType >= 0 && def.WheelType < kWheelTypeCount ? kWheelTypeCaptions[def.WheelType]
+                                                             : "Unknown type";
+  t += "; " + std::to_string(def.NumTracks) + (def.NumTracks == 1 ? " track" : " tracks");
+  t += "; OD " + Number(def.OuterDia) + " in; ID " + Number(def.InnerDia) + " in; ";
+  t += std::to_string(def.PixPerIn) + " pixels per inch; ";
+  t += def.Direction == 1 ? "Incr CCW" : "Incr CW";
+  t += def.NegImage ? "; negative" : "";
+  t += "; cells";
+  for (int i = 1; i <= def.NumTracks && i <= kMaxTracks; ++i)
+    t += (i == 1 ? " " : ", ") + (def.BlankTrack[i] ? std::string("No Code")
+                                                    : std::to_string(def.TrackCells[i]));
+  t += "; line " + Number(s.LineMm) + " mm; bias " + Number(s.BiasMm) + " mm";
+  return t;
+}
+
+// The angle (degrees) by which an edge moved square to itself by `bias`
+// turns on a circle of radius r; NaN when the offset line misses the circle.
+double BiasAngle(double bias, double r) {
+  if (bias == 0.0) return 0.0;
+  if (!(r > std::fabs(bias))) return std::nan("");
+  return RadToDeg(std::asin(bias / r));
+}
+
+}  // namespace
+
+double DefaultLineMm(int32_t pixPerIn) {
+  return pixPerIn > 0 ? 3.0 * kMmPerInch / pixPerIn : 0.0;
+}
+
+PointMm Polar(double r, double aDeg) {
+  // Exact on the axes, so that full circles start and end on them.
+  double a = std::fmod(aDeg, 360.0);
+  if (a < 0) a += 360.0;
+  if (a == 0.0) return {r, 0.0};
+  if (a == 90.0) return {0.0, r};
+  if (a == 180.0) return {-r, 0.0};
+  if (a == 270.0) return {0.0, -r};
+  const double rad = aDeg * kPi / 180.0;
+  return {r * std::cos(rad), r * std::sin(rad)};
+}
+
+int ArcPieces(double a0, double a1, double maxStep) {
+  const double span = std::fabs(a1 - a0);
+  int n = static_cast<int>(std::ceil(span / maxStep - 1e-9));
+  return n < 1 ? 1 : n;
+}
+
+WheelShapes MakeWheelShapes(const WheelDef& def, const ShapeOptions& options) {
+  const WheelGeometry g = MakeWheelGeometry(def);
+  WheelShapes s;
+  s.OuterRadMm = g.OuterRadMm;
+  s.HoleRadMm = g.HoleRadMm;
+  s.SideMm = 2 * g.OuterRadMm;
+  s.LineMm = options.LineMm < 0 ? DefaultLineMm(def.PixPerIn) : options.LineMm;
+  s.BiasMm = options.BiasMm;
+  s.Negative = g.Negative;
+  s.Title = MakeTitle(def, s);
+
+  // The filled runs.
+  const double bias = s.BiasMm;
+  for (int i = 1; i <= g.NumTracks; ++i) {
+    const TrackGeometry& t = g.Tracks[i];
+    if (t.Blank) continue;
+    std::vector<CellRun> runs = t.FilledRuns();
+    if (runs.empty()) continue;
+    struct Span {
+      int64_t first, last;
+      double a0, a1;
+    };
+    std::vector<Span> spans;
+    spans.reserve(runs.size());
+    for (const CellRun& r : runs) spans.push_back({r.First, r.Last, t.Edge(r.First - 1), t.Edge(r.Last)});
+    const bool whole = spans.size() == 1 && spans[0].first == 1 && spans[0].last == t.Cells;
+    if (!whole && spans.size() > 1 && spans.front().first == 1 && spans.back().last == t.Cells) {
+      // Join across cell n / cell 1: the last run continues into the first.
+      spans.front().first = spans.back().first;
+      spans.front().a0 = static_cast<double>(spans.back().a0) - 360.0;
+      spans.pop_back();
+    }
+    const double ro = t.OuterRadMm, ri = t.InnerRadMm;
+    const double dOut = BiasAngle(bias, ro), dIn = BiasAngle(bias, ri);
+    for (const Span& sp : spans) {
+      ShapeSector sec;
+      sec.Track = i;
+      sec.FirstCell = sp.first;
+      sec.LastCell = sp.last;
+      sec.InnerRad = ri;
+      sec.OuterRad = ro;
+      if (whole) {
+        sec.Full = true;
+        s.Runs.push_back(sec);
+        continue;
+      }
+      if (std::isnan(dIn) || std::isnan(dOut)) {
+        if (bias < 0) {
+          s.Closed.push_back({i, sp.first, sp.last});
+          continue;
+        }
+        // A bias wider than the inner radius: the run covers the ring.
+        sec.Full = true;
+        s.Runs.push_back(sec);
+        continue;
+      }
+      sec.OuterStart = sp.a0 - dOut;
+      sec.OuterEnd = sp.a1 + dOut;
+      sec.InnerStart = sp.a0 - dIn;
+      sec.InnerEnd = sp.a1 + dIn;
+      if (!(sec.InnerEnd > sec.InnerStart) || !(sec.OuterEnd > sec.OuterStart)) {
+        s.Closed.push_back({i, sp.first, sp.last});
+        continue;
+      }
+      if (sec.InnerEnd - sec.InnerStart >= 360.0 || sec.OuterEnd - sec.OuterStart >= 360.0)
+        sec.Full = true;
+      s.Runs.push_back(sec);
+    }
+  }
+
+  // The rings and the cross-hair.
+  const double L = s.LineMm;
+  if (L > 0) {
+    auto addRing = [&](RingKind kind, double edge) {
+      for (const ShapeRing& r : s.Rings)
+        if (std::fabs(r.Edge - edge) < kSameRadius) return;
+      double centre = edge;
+      if (kind == RingKind::OuterEdge) centre = edge - L / 2;
+      if (kind == RingKind::HoleEdge) centre = edge + L / 2;
+      s.Rings.push_back({kind, edge, centre, L});
+    };
+    addRing(RingKind::OuterEdge, s.OuterRadMm);
+    for (int i = 1; i <= g.NumTracks; ++i) {
+      const TrackGeometry& t = g.Tracks[i];
+      if (t.Blank) continue;
+      for (double edge : {t.OuterRadMm, t.InnerRadMm}) {
+        if (std::fabs(edge - s.HoleRadMm) < kSameRadius) continue;  // the hole's ring, below
+        addRing(RingKind::TrackEdge, edge);
+      }
+    }
+    addRing(RingKind::HoleEdge, s.HoleRadMm);
+    const double h = s.HoleRadMm;
+    s.CrossHair.push_back({0.0, -h, 0.0, h, L});
+    s.CrossHair.push_back({-h, 0.0, h, 0.0, L});
+  }
+  return s;
+}
+
+}  // namespace tarvex
