@@ -125,6 +125,9 @@ class TMain : public QMainWindow {
   void cbxNegImageClick();
   void EditBoxClick(QLineEdit* sender);
   void mnuSaveWheelAsClick();
+  // True when `path` names no existing file, or the user agrees to replace
+  // it (the confirmation box); the saving commands ask it before writing.
+  bool ConfirmReplace(const QString& path);
   // ---- designs (frmMainDesign.cpp) ----
   void mnuOpenDesignClick();
   void mnuSaveDesignAsClick();

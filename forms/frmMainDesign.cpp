@@ -39,11 +39,7 @@ void TMain::mnuOpenDesignClick() {
 void TMain::mnuSaveDesignAsClick() {
   const QString path = Dialogs->RunSaveDialog(*dlgDesignSave);
   if (path.isEmpty()) return;
-  const QFileInfo target(path);
-  if (target.exists() && !target.isDir() &&
-      !Dialogs->Confirm(this, target.fileName() +
-                                  QStringLiteral(" already exists.  Do you wish to overwrite it?")))
-    return;
+  if (!ConfirmReplace(path)) return;
   std::string reason;
   if (!tarvex::WriteDesignFile(QFile::encodeName(path).toStdString(), ReadEntries(), reason)) {
     Dialogs->ShowError(this, QStringLiteral("Cannot save the design \"%1\".\n%2")

@@ -95,17 +95,19 @@ bool DefaultOpenUrl(const QUrl& url) {
 // ---------------------------------------------------------------------------
 // Saving
 
+bool TMain::ConfirmReplace(const QString& path) {
+  const QFileInfo target(path);
+  return !target.exists() || target.isDir() ||
+         Dialogs->Confirm(this, target.fileName() + QStringLiteral(" already exists.  Do you wish to overwrite it?"));
+}
+
 void TMain::mnuSaveWheelAsClick() {
   if (!PrepareWheelImage(QStringLiteral("saved"))) return;
 
   const QString path = Dialogs->RunSaveDialog(*dlgBmpSave);
   if (path.isEmpty()) return;
 
-  const QFileInfo target(path);
-  if (target.exists() && !target.isDir() &&
-      !Dialogs->Confirm(this, target.fileName() +
-                                  QStringLiteral(" already exists.  Do you wish to overwrite it?")))
-    return;
+  if (!ConfirmReplace(path)) return;
 
   std::string reason;
   tarvex::BmpWriteResult result;
@@ -164,11 +166,7 @@ void TMain::mnuExportClick() {
     path += QLatin1Char('.') + ExportSuffix(filter);
   }
 
-  const QFileInfo target(path);
-  if (target.exists() && !target.isDir() &&
-      !Dialogs->Confirm(this, target.fileName() +
-                                  QStringLiteral(" already exists.  Do you wish to overwrite it?")))
-    return;
+  if (!ConfirmReplace(path)) return;
 
   std::string reason;
   bool written = false;
