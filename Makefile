@@ -1,35 +1,54 @@
 # The two commands of a newcomer:
-#   make run    builds and starts the program
-#   make test   builds and passes every test
+#   make run    installs what building and running need, builds the program
+#               and its help, and starts it
+#   make test   adds the test machinery, builds everything and passes every test
 # Both install the Debian packages they need when they are missing.
-# Also: make asan / make tsan (the core tests and tarvex-render under the
-# sanitizers, in build-asan / build-tsan), make fuzz, make bench.
+# Also: make (builds everything the installed packages allow), make asan /
+# make tsan (the core tests and tarvex-render under the sanitizers, in
+# build-asan / build-tsan), make fuzz, make bench.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+SHELL := /bin/bash
 
-.PHONY: all deps build run test asan tsan bench clean
+# A short progress: cmake's lines of what it builds, without a line for each
+# target already built and without the directory changes of the inner make.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TARGET_MESSAGES=OFF >/dev/null
+BUILDCMD  = cmake --build $(BUILD) -j $(JOBS)
+QUIET     = -- --no-print-directory
 
-all: build
+.PHONY: all deps deps-test build build-all run test asan tsan bench clean
+
+all: deps build-all
 
 deps:
-	@scripts/install-deps.sh build
+	@scripts/install-deps.sh run
+
+deps-test:
+	@scripts/install-deps.sh test
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(CONFIGURE)
+	@$(BUILDCMD) --target Tarvex $(QUIET)
+
+build-all:
+	@$(CONFIGURE)
+	@$(BUILDCMD) $(QUIET)
 
 run: build
 	$(BUILD)/Tarvex
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: deps-test build-all
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) | grep -v -E '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)'; exit $${PIPESTATUS[0]}
 
-asan tsan: deps
+asan tsan: deps-test
 	JOBS=$(JOBS) scripts/sanitize.sh $@
 
-bench: build
+bench: deps
 	@scripts/install-deps.sh bench
+	@$(CONFIGURE)
+	@$(BUILDCMD) $(QUIET)
 	bench/run.sh
+	bench/vector.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

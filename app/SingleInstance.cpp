@@ -55,7 +55,7 @@ QByteArray AbsoluteFromEnv(const char* name) {
 
 }  // namespace
 
-QString TSingleInstance::InstanceFolder(QString* why) {
+QString SingleInstance::InstanceFolder(QString* why) {
   QStringList refused;
   const QByteArray runtime = AbsoluteFromEnv("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty()) {
@@ -102,7 +102,7 @@ long PeerUid(qintptr descriptor) {
 
 }  // namespace
 
-TSingleInstance::TSingleInstance(const QString& name, QObject* parent) : QObject(parent) {
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
   const QString folder = InstanceFolder(&problem_);
   if (folder.isEmpty()) return;
   const QString base = QStringLiteral("%1/%2-%3").arg(folder, name).arg(static_cast<qulonglong>(getuid()));
@@ -110,7 +110,7 @@ TSingleInstance::TSingleInstance(const QString& name, QObject* parent) : QObject
   serverPath_ = base + QStringLiteral(".socket");
 }
 
-TSingleInstance::~TSingleInstance() {
+SingleInstance::~SingleInstance() {
   if (server_) server_->close();
   // Closing releases the lock. The file stays: removing it would let a
   // start that opened it already and one that makes it anew both hold "the"
@@ -118,12 +118,12 @@ TSingleInstance::~TSingleInstance() {
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-const QByteArray& TSingleInstance::ActivationRequest() {
+const QByteArray& SingleInstance::ActivationRequest() {
   static const QByteArray request("activate\n");
   return request;
 }
 
-bool TSingleInstance::Claim() {
+bool SingleInstance::Claim() {
   auto runAlone = [this](const QString& problem) {
     problem_ = problem;
     qWarning("Tarvex: %s; this start does not look for a running instance", qPrintable(problem_));
@@ -155,7 +155,7 @@ bool TSingleInstance::Claim() {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(serverPath_);  // a socket left by a crash
   if (server_->listen(serverPath_))
-    connect(server_, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
   return true;
 }
 
@@ -185,7 +185,7 @@ QString RefusedPath(const QString& path) {
 
 }  // namespace
 
-void TSingleInstance::Accept() {
+void SingleInstance::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (const long uid = PeerUid(socket->socketDescriptor()); uid != static_cast<long>(getuid())) {
@@ -203,12 +203,12 @@ void TSingleInstance::Accept() {
   }
 }
 
-QByteArray TSingleInstance::OpenRequest(const QString& absolutePath) {
+QByteArray SingleInstance::OpenRequest(const QString& absolutePath) {
   return kOpenVerb + QFile::encodeName(absolutePath) + '\0';
 }
 
 // Reads no more than the longest request; anything else ends the connection.
-void TSingleInstance::Read(QLocalSocket* socket) {
+void SingleInstance::Read(QLocalSocket* socket) {
   const QByteArray& activation = ActivationRequest();
   const QByteArray got = socket->peek(kMaxOpenRequest + 1);
   if (got.startsWith(kOpenVerb)) return ReadOpen(socket, got);
@@ -221,7 +221,7 @@ void TSingleInstance::Read(QLocalSocket* socket) {
   emit Activate();
 }
 
-void TSingleInstance::ReadOpen(QLocalSocket* socket, const QByteArray& got) {
+void SingleInstance::ReadOpen(QLocalSocket* socket, const QByteArray& got) {
   const qsizetype end = got.indexOf('\0', kOpenVerb.size());
   if (end < 0) {
     if (got.size() >= kMaxOpenRequest) Ignore(socket, QStringLiteral("the path is too long"));
@@ -235,13 +235,13 @@ void TSingleInstance::ReadOpen(QLocalSocket* socket, const QByteArray& got) {
   emit OpenFile(QDir::cleanPath(path));
 }
 
-bool TSingleInstance::RequestActivation(int timeoutMs) { return Send(ActivationRequest(), timeoutMs); }
+bool SingleInstance::RequestActivation(int timeoutMs) { return Send(ActivationRequest(), timeoutMs); }
 
-bool TSingleInstance::RequestOpen(const QString& path, int timeoutMs) {
+bool SingleInstance::RequestOpen(const QString& path, int timeoutMs) {
   return Send(OpenRequest(QFileInfo(path).absoluteFilePath()), timeoutMs);
 }
 
-bool TSingleInstance::Send(const QByteArray& request, int timeoutMs) {
+bool SingleInstance::Send(const QByteArray& request, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired()) {
     QLocalSocket socket;

@@ -17,14 +17,14 @@
 class QLocalServer;
 class QLocalSocket;
 
-class TSingleInstance : public QObject {
+class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
   // name: the instance name; the lock and the socket are named after it and
   // the user's id, in InstanceFolder().
-  explicit TSingleInstance(const QString& name, QObject* parent = nullptr);
-  ~TSingleInstance() override;
+  explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+  ~SingleInstance() override;
 
   // True when this process becomes the running instance: it holds the lock
   // (a lock file left by a process that died is free) and listens for

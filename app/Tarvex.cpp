@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Tarvex: opens one design; ignoring %s\n",
                  qPrintable(arguments.mid(1).join(QLatin1Char(' '))));
 
-  TSingleInstance instance(QStringLiteral("TarvexGenerator_by_Vosk"));
+  SingleInstance instance(QStringLiteral("TarvexGenerator_by_Vosk"));
   if (!instance.Claim()) {
     // The running window checks the path again; a path that is no file is
     // reported here and only brings the window to the front.
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
   const QString settingsFolder = qEnvironmentVariable("TARVEX_SETTINGS_DIR");
   TMain window(nullptr, settingsFolder);
   QApplication::setWindowIcon(window.windowIcon());
-  QObject::connect(&instance, &TSingleInstance::Activate, &window, &TMain::BringToFront);
-  QObject::connect(&instance, &TSingleInstance::OpenFile, &window, [&window](const QString& path) {
+  QObject::connect(&instance, &SingleInstance::Activate, &window, &TMain::BringToFront);
+  QObject::connect(&instance, &SingleInstance::OpenFile, &window, [&window](const QString& path) {
     window.BringToFront();
     window.OpenDesignWhenIdle(path);
   });

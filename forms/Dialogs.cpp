@@ -41,6 +41,41 @@ void FitTitle(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// The box's label wraps at word boundaries only, so a long path or file name
+// (up to 255 bytes) would run past the box's edge and be cut off together
+// with whatever follows it on the line. Words longer than a short run get
+// break opportunities (zero-width spaces) after each folder separator and
+// every few characters, so that they fill the lines of the box; nothing
+// visible is added.
+QString Breakable(const QString& text) {
+  constexpr qsizetype kLongWord = 24, kPiece = 6;
+  const QChar kBreak(0x200B);
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    if (end - start <= kLongWord) {
+      out += QStringView(text).mid(start, end - start);
+    } else {
+      qsizetype run = 0;
+      for (qsizetype i = start; i < end; ++i) {
+        out += text[i];
+        ++run;
+        const bool inside = i + 1 < end && !text[i].isHighSurrogate() && !text[i + 1].isMark();
+        if (inside && (text[i] == QLatin1Char('/') || text[i] == QLatin1Char('\\') || run >= kPiece)) {
+          out += kBreak;
+          run = 0;
+        }
+      }
+    }
+    while (end < text.size() && text[end].isSpace()) out += text[end++];
+    start = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 int TQtDialogs::WidthForTitle(const QString& title) {
@@ -54,21 +89,21 @@ int TQtDialogs::WidthForTitle(const QString& title) {
 }
 
 void TQtDialogs::ShowMessage(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text,
+  QMessageBox box(QMessageBox::NoIcon, kProgramTitle, Breakable(text),
                   QMessageBox::Ok, parent);
   FitTitle(box);
   box.exec();
 }
 
 void TQtDialogs::ShowError(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, kProgramTitle, text,
+  QMessageBox box(QMessageBox::Critical, kProgramTitle, Breakable(text),
                   QMessageBox::Ok, parent);
   FitTitle(box);
   box.exec();
 }
 
 bool TQtDialogs::Confirm(QWidget* parent, const QString& question) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), Breakable(question),
                   QMessageBox::Yes | QMessageBox::No, parent);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);

@@ -253,7 +253,7 @@ class TMain : public QMainWindow {
   const QEvent* lastPreviewed_ = nullptr;
   QPointer<QWidget> lastPreviewedAt_;
 
-  friend class TAppFilter;
+  friend class AppFilter;
 };
 
 // The program-wide main window and track-row handler.

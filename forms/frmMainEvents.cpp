@@ -35,9 +35,9 @@
 
 // Forwards the application-wide events to the window; a filter object of its
 // own, because the window's eventFilter serves the per-box filters.
-class TAppFilter : public QObject {
+class AppFilter : public QObject {
  public:
-  explicit TAppFilter(TMain* main) : QObject(main), main_(main) {}
+  explicit AppFilter(TMain* main) : QObject(main), main_(main) {}
   bool eventFilter(QObject* watched, QEvent* event) override { return main_->AppEventFilter(watched, event); }
 
  private:
@@ -59,7 +59,7 @@ void SetText(QLineEdit* box, const QString& text) {
 // Wiring
 
 void TMain::ConnectEvents() {
-  appFilter_ = new TAppFilter(this);
+  appFilter_ = new AppFilter(this);
   qApp->installEventFilter(appFilter_);
 
   connect(rgpWheelType, &TRadioGroup::Click, this, [this] { rgpWheelTypeClick(); });
@@ -312,7 +312,6 @@ QString NativePath(const QString& path) { return QDir::toNativeSeparators(path);
 // change would.
 void TMain::LoadSettings() {
   tarvex::Settings s;
-  ShowToolTips = true;
   AppPath = QDir::cleanPath(QDir(settingsFolder_).absolutePath()) + QLatin1Char('/');
   const QString path = AppPath + QString::fromLatin1(tarvex::kSettingsFileName);
 
@@ -329,7 +328,6 @@ void TMain::LoadSettings() {
       break;
     case tarvex::ReadFileResult::Ok:
       s = tarvex::DecodeSettings(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-      ShowToolTips = s.ShowToolTips;
       if (s.Top || s.Left) MoveOntoScreen(QPoint(s.Left.value_or(x()), s.Top.value_or(y())));
       break;
   }
@@ -337,6 +335,7 @@ void TMain::LoadSettings() {
   // Stored values are applied as they are (ShowableSettings). A wheel type
   // outside the table selects no type (and so shows no sample picture).
   s = tarvex::ShowableSettings(s);
+  ShowToolTips = s.ShowToolTips;
 
   using tarvex::ui::DisplayNumber;
   const QChar sep = DecimalSeparator();

@@ -1,33 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when
-# any of them is missing. Uses sudo when not run as root.
-#   scripts/install-deps.sh [build|bench]
+# Installs the Debian (bookworm) packages that building and running, the
+# tests or the benchmark need, when any of them is missing. Uses sudo when not
+# run as root.
+#   scripts/install-deps.sh [run|test|bench|list]   (build: the same as test)
 set -euo pipefail
 
-build_pkgs=(
-  cmake make g++ pkg-config libgtest-dev
-  nlohmann-json3-dev                # the JSON of the design files
+# Building and running the program and its help.
+run_pkgs=(
+  cmake make g++ pkg-config
   qt6-base-dev                      # Widgets, PrintSupport, Network, Test, moc
-  libfontconfig-dev                 # finding the Tahoma-compatible font by its family
   fonts-wine                        # a free Tahoma-compatible font for the layout
+  libfontconfig-dev                 # finding the Tahoma-compatible font by its family
   fp-utils                          # chmcmd, the help compiler
+  nlohmann-json3-dev                # the JSON of the design files
+  libcairo2-dev                     # the PDF writer of the vector files
+)
+# The tests: their framework, real readers of every output, a display and a
+# print spooler of their own.
+test_pkgs=(
+  libgtest-dev
   python3-pil imagemagick           # real BMP readers for the tests
   poppler-utils ghostscript         # checking printed (PDF) output
-  libcairo2-dev                     # the PDF writer of the vector files
   librsvg2-bin gerbv python3-ezdxf  # readers of the vector files (SVG, Gerber, DXF) for the tests
   xvfb xauth x11-apps               # screenshots of the real window
   xdotool desktop-file-utils        # the install test: real key presses, the desktop entry
   cups-daemon cups-client cups-filters printer-driver-cups-pdf  # printing through a spooler
 )
 bench_pkgs=(
-  python3-pil python3-cairo python3-numpy imagemagick librsvg2-bin
+  python3-pil python3-cairo python3-numpy imagemagick librsvg2-bin poppler-utils
   python3-gi python3-gi-cairo gir1.2-rsvg-2.0 time gcc
 )
 
-case "${1:-build}" in
-  build) want=("${build_pkgs[@]}") ;;
-  bench) want=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|bench]" >&2; exit 2 ;;
+case "${1:-run}" in
+  run) want=("${run_pkgs[@]}") ;;
+  test | build) want=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  bench) want=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  list) # what each group installs
+    echo "run:   ${run_pkgs[*]}"
+    echo "test:  run + ${test_pkgs[*]}"
+    echo "bench: run + ${bench_pkgs[*]}"
+    exit 0 ;;
+  *) echo "usage: $0 [run|test|bench|list]" >&2; exit 2 ;;
 esac
 
 missing=()

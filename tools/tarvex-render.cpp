@@ -123,6 +123,13 @@ int AllocationFailed(int64_t side) {
 // The vector file. The entries pass the window's rules except the image-side
 // limit, which no vector file needs.
 int WriteVector(const WheelDef& def, const OutputChoice& out, const std::string& path) {
+  if (out.shape.LineMm > MaxLineMm(def)) {
+    std::fprintf(stderr,
+                 "tarvex-render: a line of %g mm is wider than the wheel's ring of %g mm from "
+                 "the hole to the outer edge; nothing was written\n",
+                 out.shape.LineMm, MaxLineMm(def));
+    return kExitInvalid;
+  }
   const WheelShapes shapes = MakeWheelShapes(def, out.shape);
   if (!shapes.Closed.empty()) {
     if (shapes.Runs.empty()) {

@@ -14,6 +14,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kPointsPerMm = 72.0 / 25.4;
+// cairo's tolerance for its curves, in points (0.35 micrometre), and the
+// largest gap between an arc and its chord that a line may stand for
+// (0.1 micrometre).
+constexpr double kTolerancePt = 0.001;
+constexpr double kChordMm = 1e-4;
+// The largest page PDF readers take: 14400 units of 1/72 inch.
+constexpr double kMaxPageMm = 14400 / kPointsPerMm;
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -28,8 +35,14 @@ class CairoPath final : public PathSink {
     cairo_move_to(cr_, p.X, p.Y);
   }
   void Line(PointMm p) override { cairo_line_to(cr_, p.X, p.Y); }
-  void Arc(PointMm, double r, double fromDeg, double toDeg) override {
+  void Arc(PointMm p, double r, double fromDeg, double toDeg) override {
     const double a0 = fromDeg * kPi / 180.0, a1 = toDeg * kPi / 180.0;
+    // An arc whose chord strays from it by less than kChordMm is its chord:
+    // far closer than the curves cairo itself lays on (kTolerancePt).
+    if (r * (1 - std::cos((a1 - a0) / 2)) < kChordMm) {
+      cairo_line_to(cr_, p.X, p.Y);
+      return;
+    }
     if (a1 > a0) cairo_arc(cr_, 0, 0, r, a0, a1);
     else cairo_arc_negative(cr_, 0, 0, r, a0, a1);
   }
@@ -74,6 +87,10 @@ bool MakePdf(const WheelShapes& s, PaperSize paper, std::string& out, std::strin
   double pw = 0, ph = 0;
   PaperSizeMm(paper, pw, ph);
   if (paper == PaperSize::Fit) pw = ph = s.SideMm;
+  if (s.SideMm > kMaxPageMm) {
+    if (reason) *reason = "a PDF page is at most 200 inches (5080 mm) across";
+    return false;
+  }
   if (s.SideMm > pw + 1e-9 || s.SideMm > ph + 1e-9) {
     if (reason) *reason = "the wheel does not fit on the paper";
     return false;
@@ -87,7 +104,7 @@ bool MakePdf(const WheelShapes& s, PaperSize paper, std::string& out, std::strin
   // Millimetres, origin at the page's centre, y up.
   cairo_translate(cr, pw * kPointsPerMm / 2, ph * kPointsPerMm / 2);
   cairo_scale(cr, kPointsPerMm, -kPointsPerMm);
-  cairo_set_tolerance(cr, 0.001);
+  cairo_set_tolerance(cr, kTolerancePt);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   const double half = s.SideMm / 2;
   if (s.Negative) {

@@ -1,8 +1,10 @@
 #include "vector/WheelShapes.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
+#include "vector/ShapePath.h"
 #include "wheel/WheelGeometry.h"
 
 namespace tarvex {
@@ -14,10 +16,12 @@ constexpr double kSameRadius = 1e-6;
 
 double RadToDeg(double r) { return r * 180.0 / kPi; }
 
-std::string Number(double v) {
+// The shortest text that reads back as the same value.
+template <class T>
+std::string Number(T v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
 
 std::string MakeTitle(const WheelDef& def, const WheelShapes& s) {
@@ -33,7 +37,11 @@ std::string MakeTitle(const WheelDef& def, const WheelShapes& s) {
   for (int i = 1; i <= def.NumTracks && i <= kMaxTracks; ++i)
     t += (i == 1 ? " " : ", ") + (def.BlankTrack[i] ? std::string("No Code")
                                                     : std::to_string(def.TrackCells[i]));
-  t += "; line " + Number(s.LineMm) + " mm; bias " + Number(s.BiasMm) + " mm";
+  t += "; line ";
+  AppendNumber(t, s.LineMm);
+  t += " mm; bias ";
+  AppendNumber(t, s.BiasMm);
+  t += " mm";
   return t;
 }
 
@@ -46,6 +54,11 @@ double BiasAngle(double bias, double r) {
 }
 
 }  // namespace
+
+double MaxLineMm(const WheelDef& def) {
+  const double ring = (static_cast<double>(def.OuterDia) - def.InnerDia) * kMmPerInch / 2;
+  return ring > 0 ? ring : 0.0;
+}
 
 double DefaultLineMm(int32_t pixPerIn) {
   return pixPerIn > 0 ? 3.0 * kMmPerInch / pixPerIn : 0.0;
@@ -76,6 +89,9 @@ WheelShapes MakeWheelShapes(const WheelDef& def, const ShapeOptions& options) {
   s.HoleRadMm = g.HoleRadMm;
   s.SideMm = 2 * g.OuterRadMm;
   s.LineMm = options.LineMm < 0 ? DefaultLineMm(def.PixPerIn) : options.LineMm;
+  // No line is wider than the ring between the hole and the outer edge (the
+  // default of a very low resolution could be).
+  s.LineMm = std::min(s.LineMm, MaxLineMm(def));
   s.BiasMm = options.BiasMm;
   s.Negative = g.Negative;
   s.Title = MakeTitle(def, s);

@@ -98,6 +98,10 @@ struct WheelShapes {
 
 // The default line width in mm for a resolution: 3 pixels.
 [[nodiscard]] double DefaultLineMm(int32_t pixPerIn);
+// The widest line a wheel takes: the ring from the hole to the outer edge,
+// (OD - ID) / 2. A wider line (the default of a very low resolution) is
+// drawn this wide.
+[[nodiscard]] double MaxLineMm(const WheelDef& def);
 
 // The shapes of a validated wheel definition.
 [[nodiscard]] WheelShapes MakeWheelShapes(const WheelDef& def, const ShapeOptions& options);

@@ -270,6 +270,11 @@ TEST(TarvexRender, VectorOptionErrors) {
        "written\n"},
       {"WheelLargerThanPaper", {"--od", "9", "--ppi", "10", "--paper", "A4", "-o", pdf}, 2,
        "tarvex-render: no PDF file: the wheel does not fit on the paper\n"},
+      {"PageBeyondPdf", {"--od", "201", "--ppi", "1", "-o", pdf}, 2,
+       "tarvex-render: no PDF file: a PDF page is at most 200 inches (5080 mm) across\n"},
+      {"LineWiderThanTheWheel", {"--line", "8.9", "-o", svg}, 2,
+       "tarvex-render: a line of 8.9 mm is wider than the wheel's ring of 8.89 mm from the hole "
+       "to the outer edge; nothing was written\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = wheel;

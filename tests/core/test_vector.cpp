@@ -117,6 +117,10 @@ TEST(WheelShapes, RingsAndCrossHair) {
   EXPECT_DOUBLE_EQ(s.CrossHair[0].Y1 - s.CrossHair[0].Y0, 12.7);
   EXPECT_DOUBLE_EQ(s.CrossHair[1].X1 - s.CrossHair[1].X0, 12.7);
 
+  // At 1 pixel per inch the 3-pixel pen would be wider than the wheel.
+  d.PixPerIn = 1;
+  EXPECT_DOUBLE_EQ(MakeWheelShapes(d, {}).LineMm, 19.05);
+
   ShapeOptions none;
   none.LineMm = 0;
   const WheelShapes bare = MakeWheelShapes(d, none);

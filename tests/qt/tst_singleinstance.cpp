@@ -241,7 +241,7 @@ class TestSingleInstance : public QObject {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open.path()));
     qputenv("TMPDIR", QFile::encodeName(shared.path()));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     const bool claimed = instance.Claim();
     qputenv("XDG_RUNTIME_DIR", saved[0]);
     qputenv("TMPDIR", saved[1]);
@@ -259,13 +259,13 @@ class TestSingleInstance : public QObject {
   // restores the minimised window; the channel takes the request and
   // nothing else.
   void activationRestoresWindow() {
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     QVERIFY(instance.Claim());
     QCOMPARE(instance.ServerPath(), SocketPath());
     TWindowFixture fixture;
     TMain& w = fixture.Open();
-    connect(&instance, &TSingleInstance::Activate, &w, &TMain::BringToFront);
-    QSignalSpy activated(&instance, &TSingleInstance::Activate);
+    connect(&instance, &SingleInstance::Activate, &w, &TMain::BringToFront);
+    QSignalSpy activated(&instance, &SingleInstance::Activate);
     w.showMinimized();
     QTRY_VERIFY(w.isMinimized());
 
@@ -278,15 +278,15 @@ class TestSingleInstance : public QObject {
 
   // The request is heard while the running instance shows a modal box.
   void activationDuringModalBox() {
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     QVERIFY(instance.Claim());
     TWindowFixture fixture;
     TMain& w = fixture.Open();
     w.show();
     QMessageBox box(QMessageBox::Information, QStringLiteral("Tarvex Generator"), QStringLiteral("modal"),
                     QMessageBox::Ok, &w);
-    connect(&instance, &TSingleInstance::Activate, &w, &TMain::BringToFront);
-    connect(&instance, &TSingleInstance::Activate, &box, [&box] { box.done(1); });
+    connect(&instance, &SingleInstance::Activate, &w, &TMain::BringToFront);
+    connect(&instance, &SingleInstance::Activate, &box, [&box] { box.done(1); });
     QTimer::singleShot(10000, &box, [&box] { box.done(2); });  // in case nothing comes
     QTimer::singleShot(0, this, [this] { Start(); });
     QCOMPARE(box.exec(), 1);
@@ -296,19 +296,19 @@ class TestSingleInstance : public QObject {
   void channelTakesOnlyTheRequest_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<int>("activations");
-    QTest::newRow("the request") << TSingleInstance::ActivationRequest() << 1;
+    QTest::newRow("the request") << SingleInstance::ActivationRequest() << 1;
     QTest::newRow("other text") << QByteArray("open /etc/passwd\n") << 0;
-    QTest::newRow("request with more") << TSingleInstance::ActivationRequest() + "more" << 0;
-    QTest::newRow("part of it") << TSingleInstance::ActivationRequest().left(4) << 0;
+    QTest::newRow("request with more") << SingleInstance::ActivationRequest() + "more" << 0;
+    QTest::newRow("part of it") << SingleInstance::ActivationRequest().left(4) << 0;
     QTest::newRow("nothing") << QByteArray() << 0;
   }
 
   void channelTakesOnlyTheRequest() {
     QFETCH(QByteArray, message);
     QFETCH(int, activations);
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     QVERIFY(instance.Claim());
-    QSignalSpy activated(&instance, &TSingleInstance::Activate);
+    QSignalSpy activated(&instance, &SingleInstance::Activate);
     QLocalSocket client;
     client.connectToServer(instance.ServerPath());
     QVERIFY(client.waitForConnected(2000));
@@ -323,11 +323,11 @@ class TestSingleInstance : public QObject {
   // A second start with a design (a relative path, made absolute by the
   // sender) has the running window open it and come to the front.
   void secondStartOpensTheDesign() {
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     QVERIFY(instance.Claim());
     TWindowFixture fixture;
     TMain& w = fixture.Open();
-    connect(&instance, &TSingleInstance::OpenFile, &w, [&w](const QString& path) {
+    connect(&instance, &SingleInstance::OpenFile, &w, [&w](const QString& path) {
       w.BringToFront();
       w.OpenDesignWhenIdle(path);
     });
@@ -349,21 +349,21 @@ class TestSingleInstance : public QObject {
     QTest::addColumn<QString>("logged");  // a part of the warning; empty: none
     QTest::addColumn<bool>("opens");
     const QString file = QStringLiteral(TARVEX_SOURCE_DIR "/examples/binary-8-track-2in.tarvex");
-    QTest::newRow("a design") << TSingleInstance::OpenRequest(file) << QString() << true;
-    QTest::newRow("a missing file") << TSingleInstance::OpenRequest(QStringLiteral("/nonexistent/d.tarvex"))
+    QTest::newRow("a design") << SingleInstance::OpenRequest(file) << QString() << true;
+    QTest::newRow("a missing file") << SingleInstance::OpenRequest(QStringLiteral("/nonexistent/d.tarvex"))
                                     << "\"/nonexistent/d.tarvex\" does not exist" << false;
-    QTest::newRow("a folder") << TSingleInstance::OpenRequest(QStringLiteral(TARVEX_SOURCE_DIR "/examples"))
+    QTest::newRow("a folder") << SingleInstance::OpenRequest(QStringLiteral(TARVEX_SOURCE_DIR "/examples"))
                               << "is a folder" << false;
-    QTest::newRow("a device") << TSingleInstance::OpenRequest(QStringLiteral("/dev/null"))
+    QTest::newRow("a device") << SingleInstance::OpenRequest(QStringLiteral("/dev/null"))
                               << "is not a regular file" << false;
     QTest::newRow("a relative path") << QByteArray("open\nexamples/x.tarvex") + '\0'
                                      << "is not an absolute path" << false;
     QTest::newRow("no path") << QByteArray("open\n\0", 6) << "no file named" << false;
-    QTest::newRow("two requests") << TSingleInstance::OpenRequest(file) + "open\n" << "more than one request"
+    QTest::newRow("two requests") << SingleInstance::OpenRequest(file) + "open\n" << "more than one request"
                                   << false;
     QTest::newRow("a path too long") << QByteArray("open\n/") + QByteArray(5000, 'a') << "the path is too long"
                                      << false;
-    QTest::newRow("activation first") << TSingleInstance::ActivationRequest() + TSingleInstance::OpenRequest(file)
+    QTest::newRow("activation first") << SingleInstance::ActivationRequest() + SingleInstance::OpenRequest(file)
                                       << "not a request the program makes" << false;
     QTest::newRow("another verb") << QByteArray("opem\n/etc/passwd") << "not a request the program makes"
                                   << false;
@@ -373,10 +373,10 @@ class TestSingleInstance : public QObject {
     QFETCH(QByteArray, message);
     QFETCH(QString, logged);
     QFETCH(bool, opens);
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     QVERIFY(instance.Claim());
-    QSignalSpy opened(&instance, &TSingleInstance::OpenFile);
-    QSignalSpy activated(&instance, &TSingleInstance::Activate);
+    QSignalSpy opened(&instance, &SingleInstance::OpenFile);
+    QSignalSpy activated(&instance, &SingleInstance::Activate);
     if (!logged.isEmpty())
       QTest::ignoreMessage(QtWarningMsg,
                            QRegularExpression(QStringLiteral("^Tarvex: ignored a request of a second start: .*") +
@@ -409,9 +409,9 @@ class TestSingleInstance : public QObject {
     const QString nobody = QString::fromLatin1(id.readAllStandardOutput()).trimmed();
     if (nobody.isEmpty()) QSKIP("no user nobody");
 
-    TSingleInstance instance(QString::fromLatin1(kInstanceName));
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
     QVERIFY(instance.Claim());
-    QSignalSpy opened(&instance, &TSingleInstance::OpenFile);
+    QSignalSpy opened(&instance, &SingleInstance::OpenFile);
     // Only the test's own folders, from the socket's up to the runtime folder.
     for (QString dir = QFileInfo(instance.ServerPath()).absolutePath(); dir.startsWith(runtime_.path());
          dir = QFileInfo(dir).absolutePath())

@@ -109,13 +109,19 @@ def run(cmd):
     return p
 
 
-def rasterise(fmt, path, wheel, png):
-    """The file as ink coverage 0..1 (1 ink), a Pillow 'L' image where 255 is ink."""
+def rasterise(fmt, path, wheel, png, splash=False):
+    """The file as ink coverage 0..1 (1 ink), a Pillow 'L' image where 255 is ink.
+
+    PDF is read by poppler, laid on pixels by cairo (pdftocairo), whose
+    coverage is exact; poppler's own rasteriser (pdftoppm, splash=True)
+    grows every edge by about 0.07 pixel, too much for the ink shares of
+    narrow cells, so it only decodes the wheels."""
     ppi = wheel.ppi
     if fmt == 'svg':
         run(['rsvg-convert', '-d', str(ppi), '-p', str(ppi), '-b', 'white', '-o', png, path])
     elif fmt == 'pdf':
-        run(['pdftocairo', '-r', str(ppi), '-gray', '-png', '-singlefile', path, png[:-4]])
+        tool = 'pdftoppm' if splash else 'pdftocairo'
+        run([tool, '-r', str(ppi), '-gray', '-png', '-singlefile', path, png[:-4]])
     elif fmt == 'gerber':
         half = wheel.od / 2
         # gerbv's PNG is one bit deep: drawn at four times the resolution and
@@ -456,7 +462,11 @@ def main():
     for kind, n, od, idia, ppi in cases:
         for ccw in (False, True):
             w = absolute(kind, n, ccw, od, idia, ppi)
-            check_decode(fmt, w, raster(w, write(w)), kind, ccw)
+            path = write(w)
+            check_decode(fmt, w, raster(w, path), kind, ccw)
+            if fmt == 'pdf':
+                im = rasterise(fmt, path, w, path + '.splash.png', splash=True)
+                check_decode('pdf (pdftoppm)', w, Raster(im, w.side_px / 2), kind, ccw)
 
     if fmt == 'pdf':
         # Centred on A4 and Letter: the page is the paper, the wheel in its middle.

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The vector files as whole processes: tarvex-render writing each format for
+# the 1-inch 8-track Gray wheel and for 8 tracks of 10,000 cells, against the
+# floor of the same program starting and ending (--help) in the same run,
+# runs paired (floor, file, floor, file, ...); medians, and the file sizes.
+#
+#   bench/vector.sh        RUNS=21 by default; OUT is the output folder
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build}
+OUT=${OUT:-/tmp/tarvex-bench-vector}
+RUNS=${RUNS:-21}
+RENDER=$BUILD/tarvex-render
+mkdir -p "$OUT"
+
+gray8=(-t GRA -n 8 --od 1 --id 0.3 --ppi 600)
+dense=(-t UNC -n 8 --od 4 --id 1 --ppi 1200)
+for i in 1 2 3 4 5 6 7 8; do dense+=(-r 10000); done
+
+# Wall time of one run in microseconds.
+wall() {
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >/dev/null
+  t1=$(date +%s%N)
+  echo $(( (t1 - t0) / 1000 ))
+}
+median() { sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'; }
+
+echo "load: $(uptime | sed 's/.*load average: //')"
+printf '%-8s %-7s %10s %10s %10s %12s\n' wheel format "median ms" "floor ms" "over floor" "bytes"
+for wheel in gray8 dense; do
+  declare -n args=$wheel
+  for ext in svg pdf dxf gbr bmp; do
+    file="$OUT/$wheel.$ext"
+    floors=() files=()
+    for i in $(seq "$RUNS"); do
+      floors+=("$(wall "$RENDER" --help)")
+      files+=("$(wall "$RENDER" "${args[@]}" -o "$file")")
+    done
+    f=$(printf '%s\n' "${floors[@]}" | median)
+    m=$(printf '%s\n' "${files[@]}" | median)
+    printf '%-8s %-7s %10s %10s %10.1f %12s\n' "$wheel" "$ext" "$m" "$f" \
+      "$(awk -v a="$m" -v b="$f" 'BEGIN {print a - b}')" "$(stat -c %s "$file")"
+  done
+  unset -n args
+done
