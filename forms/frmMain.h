@@ -125,9 +125,6 @@ class TMain : public QMainWindow {
   void cbxNegImageClick();
   void EditBoxClick(QLineEdit* sender);
   void mnuSaveWheelAsClick();
-  // True when `path` names no existing file, or the user agrees to replace
-  // it (the confirmation box); the saving commands ask it before writing.
-  bool ConfirmReplace(const QString& path);
   // ---- designs (frmMainDesign.cpp) ----
   void mnuOpenDesignClick();
   void mnuSaveDesignAsClick();
@@ -206,6 +203,9 @@ class TMain : public QMainWindow {
   // full-size image unless it is current. False when a step failed (it told
   // the user) or the image has no pixels ("... Nothing was <undone>.").
   bool PrepareWheelImage(const QString& undone);
+  // True when the file may be written: it does not exist (or is a folder,
+  // which the writer refuses), or the user answers Yes to overwriting it.
+  bool MayWriteTo(const QString& path);
   void ClearThumb();
   // Releases WheelBmp if it exists and clears WheelAllocated.
   void ReleaseWheelBmp();

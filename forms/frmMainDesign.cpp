@@ -39,7 +39,7 @@ void TMain::mnuOpenDesignClick() {
 void TMain::mnuSaveDesignAsClick() {
   const QString path = Dialogs->RunSaveDialog(*dlgDesignSave);
   if (path.isEmpty()) return;
-  if (!ConfirmReplace(path)) return;
+  if (!MayWriteTo(path)) return;
   std::string reason;
   if (!tarvex::WriteDesignFile(QFile::encodeName(path).toStdString(), ReadEntries(), reason)) {
     Dialogs->ShowError(this, QStringLiteral("Cannot save the design \"%1\".\n%2")

@@ -95,10 +95,11 @@ bool DefaultOpenUrl(const QUrl& url) {
 // ---------------------------------------------------------------------------
 // Saving
 
-bool TMain::ConfirmReplace(const QString& path) {
+bool TMain::MayWriteTo(const QString& path) {
   const QFileInfo target(path);
   return !target.exists() || target.isDir() ||
-         Dialogs->Confirm(this, target.fileName() + QStringLiteral(" already exists.  Do you wish to overwrite it?"));
+         Dialogs->Confirm(this, target.fileName() +
+                                    QStringLiteral(" already exists.  Do you wish to overwrite it?"));
 }
 
 void TMain::mnuSaveWheelAsClick() {
@@ -107,7 +108,7 @@ void TMain::mnuSaveWheelAsClick() {
   const QString path = Dialogs->RunSaveDialog(*dlgBmpSave);
   if (path.isEmpty()) return;
 
-  if (!ConfirmReplace(path)) return;
+  if (!MayWriteTo(path)) return;
 
   std::string reason;
   tarvex::BmpWriteResult result;
@@ -166,7 +167,7 @@ void TMain::mnuExportClick() {
     path += QLatin1Char('.') + ExportSuffix(filter);
   }
 
-  if (!ConfirmReplace(path)) return;
+  if (!MayWriteTo(path)) return;
 
   std::string reason;
   bool written = false;

@@ -182,126 +182,157 @@ bool ParseWheelType(const std::string& text, int32_t& type) {
   return WheelTypeFromCode(text, type);
 }
 
-ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions& o,
-                               std::string& error) {
-  auto Usage = [&](const std::string& message) {
-    error = message;
-    return ParseStatus::Usage;
-  };
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool inlineValue = false;
-    if (arg.rfind("--", 0) == 0) {
-      const size_t eq = arg.find('=');
+namespace {
+
+// An option that takes a text: where it goes, and what else giving it marks.
+struct ValueOption {
+  const char* shortName;  // nullptr: long form only
+  const char* longName;
+  std::string RenderOptions::*field;
+  void (*given)(RenderOptions&);  // nullptr: nothing
+  bool needsText;                 // an empty text is refused
+};
+
+const ValueOption kValueOptions[] = {
+    {"-t", "--type", &RenderOptions::type, [](RenderOptions& o) { o.given.type = true; }, false},
+    {"-n", "--tracks", &RenderOptions::tracks, [](RenderOptions& o) { o.given.tracks = true; }, false},
+    {nullptr, "--od", &RenderOptions::od, [](RenderOptions& o) { o.given.od = true; }, false},
+    {nullptr, "--id", &RenderOptions::id, [](RenderOptions& o) { o.given.id = true; }, false},
+    {nullptr, "--ppi", &RenderOptions::ppi, [](RenderOptions& o) { o.given.ppi = true; }, false},
+    {"-o", "--output", &RenderOptions::output, [](RenderOptions& o) { o.haveOutput = true; }, false},
+    {nullptr, "--report", &RenderOptions::report, [](RenderOptions& o) { o.haveReport = true; }, false},
+    {nullptr, "--format", &RenderOptions::format, nullptr, true},
+    {nullptr, "--line", &RenderOptions::line, nullptr, true},
+    {nullptr, "--bias", &RenderOptions::bias, nullptr, true},
+    {nullptr, "--paper", &RenderOptions::paper, nullptr, true},
+    {nullptr, "--design", &RenderOptions::design, [](RenderOptions& o) { o.haveDesign = true; }, false},
+    {nullptr, "--save-design", &RenderOptions::saveDesign,
+     [](RenderOptions& o) { o.haveSaveDesign = true; }, false},
+};
+
+// One argument being read: its name, a value given as --name=value, and the
+// arguments after it for a value given apart.
+class ArgReader {
+ public:
+  ArgReader(int argc, const char* const* argv, int& i) : argc_(argc), argv_(argv), i_(i) {
+    name = argv[i];
+    if (name.rfind("--", 0) == 0) {
+      const size_t eq = name.find('=');
       if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg.resize(eq);
+        value_ = name.substr(eq + 1);
+        name.resize(eq);
         inlineValue = true;
       }
     }
-    auto takeValue = [&](std::string& into) -> bool {
-      if (inlineValue) {
-        into = value;
-        return true;
-      }
-      if (i + 1 >= argc) return false;
-      into = argv[++i];
-      return true;
-    };
-    auto isFlag = [&](const char* shortName, const char* longName) {
-      return (shortName && arg == shortName) || arg == longName;
-    };
-    std::string* target = nullptr;
-    if (isFlag("-h", "--help")) {
-      return ParseStatus::Help;
-    } else if (isFlag(nullptr, "--ccw") || isFlag(nullptr, "--cw") ||
-               isFlag(nullptr, "--negative") || isFlag(nullptr, "--positive") ||
-               isFlag(nullptr, "--preview")) {
-      if (inlineValue) return Usage("option '" + arg + "' takes no value");
-      if (arg == "--ccw" || arg == "--cw") {
-        o.ccw = arg == "--ccw";
-        o.given.direction = true;
-      } else if (arg == "--negative" || arg == "--positive") {
-        o.negative = arg == "--negative";
-        o.given.negative = true;
-      } else {
-        o.preview = true;
-      }
-      continue;
-    } else if (isFlag("-t", "--type")) {
-      target = &o.type;
-      o.given.type = true;
-    } else if (isFlag("-n", "--tracks")) {
-      target = &o.tracks;
-      o.given.tracks = true;
-    } else if (isFlag(nullptr, "--od")) {
-      target = &o.od;
-      o.given.od = true;
-    } else if (isFlag(nullptr, "--id")) {
-      target = &o.id;
-      o.given.id = true;
-    } else if (isFlag(nullptr, "--ppi")) {
-      target = &o.ppi;
-      o.given.ppi = true;
-    } else if (isFlag("-o", "--output")) {
-      target = &o.output;
-      o.haveOutput = true;
-    } else if (isFlag(nullptr, "--report")) {
-      target = &o.report;
-      o.haveReport = true;
-    } else if (isFlag(nullptr, "--format")) {
-      target = &o.format;
-    } else if (isFlag(nullptr, "--line")) {
-      target = &o.line;
-    } else if (isFlag(nullptr, "--bias")) {
-      target = &o.bias;
-    } else if (isFlag(nullptr, "--paper")) {
-      target = &o.paper;
-    } else if (isFlag(nullptr, "--design")) {
-      target = &o.design;
-      o.haveDesign = true;
-    } else if (isFlag(nullptr, "--save-design")) {
-      target = &o.saveDesign;
-      o.haveSaveDesign = true;
-    } else if (isFlag("-r", "--row")) {
-      std::string text;
-      if (!takeValue(text)) return Usage("option '" + arg + "' needs a value");
-      if (o.rows.size() >= static_cast<size_t>(kMaxTracks))
-        return Usage("more than 8 track rows given");
-      o.rows.push_back(std::move(text));
-      continue;
-    } else if (isFlag(nullptr, "--no-code")) {
-      std::string text;
-      if (!takeValue(text)) return Usage("option '" + arg + "' needs a value");
-      int32_t row = 0;
-      if (!ParseInteger(text, row) || row < 1 || row > kMaxTracks)
-        return Usage("--no-code takes a track row from 1 to 8, not '" + text + "'");
-      o.noCode.push_back(row);
-      continue;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option '" + arg + "'");
-    } else {
-      return Usage("unexpected argument '" + arg + "'");
-    }
-    if (!takeValue(*target)) return Usage("option '" + arg + "' needs a value");
-    const bool vectorOption =
-        target == &o.format || target == &o.line || target == &o.bias || target == &o.paper;
-    if (vectorOption && target->empty()) return Usage("option '" + arg + "' needs a value");
   }
-  if (o.haveReport && o.report.empty()) return Usage("no report file given (--report FILE)");
-  if (o.haveDesign && o.design.empty()) return Usage("no design file given (--design FILE)");
-  if (o.haveSaveDesign && o.saveDesign.empty())
-    return Usage("no design file given (--save-design FILE)");
+  bool Is(const char* shortName, const char* longName) const {
+    return (shortName && name == shortName) || name == longName;
+  }
+  // The value: after '=', or the next argument (which is then used up).
+  bool Take(std::string& into) {
+    if (inlineValue) {
+      into = value_;
+      return true;
+    }
+    if (i_ + 1 >= argc_) return false;
+    into = argv_[++i_];
+    return true;
+  }
+
+  std::string name;
+  bool inlineValue = false;
+
+ private:
+  int argc_;
+  const char* const* argv_;
+  int& i_;
+  std::string value_;
+};
+
+// The switches: --ccw, --cw, --negative, --positive, --preview. False when
+// the argument is none of them.
+bool TakeSwitch(const ArgReader& a, RenderOptions& o) {
+  if (a.name == "--ccw" || a.name == "--cw") {
+    o.ccw = a.name == "--ccw";
+    o.given.direction = true;
+  } else if (a.name == "--negative" || a.name == "--positive") {
+    o.negative = a.name == "--negative";
+    o.given.negative = true;
+  } else if (a.name == "--preview") {
+    o.preview = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The repeatable options: -r/--row TEXT and --no-code ROW. Empty when taken;
+// otherwise the usage error.
+std::string TakeRowOption(ArgReader& a, RenderOptions& o) {
+  std::string text;
+  if (!a.Take(text)) return "option '" + a.name + "' needs a value";
+  if (a.Is("-r", "--row")) {
+    if (o.rows.size() >= static_cast<size_t>(kMaxTracks)) return "more than 8 track rows given";
+    o.rows.push_back(std::move(text));
+    return {};
+  }
+  int32_t row = 0;
+  if (!ParseInteger(text, row) || row < 1 || row > kMaxTracks)
+    return "--no-code takes a track row from 1 to 8, not '" + text + "'";
+  o.noCode.push_back(row);
+  return {};
+}
+
+// What the whole command line must hold once every option is read; empty
+// when it does.
+std::string CheckOutputs(const RenderOptions& o) {
+  if (o.haveReport && o.report.empty()) return "no report file given (--report FILE)";
+  if (o.haveDesign && o.design.empty()) return "no design file given (--design FILE)";
+  if (o.haveSaveDesign && o.saveDesign.empty()) return "no design file given (--save-design FILE)";
   // A design or a report alone may be all that is asked for.
   if (o.haveOutput ? o.output.empty() : !(o.haveSaveDesign || o.haveReport))
-    return Usage("no output file given (-o FILE)");
+    return "no output file given (-o FILE)";
   ReportFormat format;
   if (o.haveReport && !ReportFormatForPath(o.report, format))
-    return Usage("the report file '" + o.report + "' must end in .txt, .csv, .json or .h (or be -)");
+    return "the report file '" + o.report + "' must end in .txt, .csv, .json or .h (or be -)";
   if (o.haveReport && o.haveOutput && o.report == "-" && o.output == "-")
-    return Usage("the image and the report cannot both go to standard output");
-  return ParseStatus::Go;
+    return "the image and the report cannot both go to standard output";
+  return {};
+}
+
+// One argument (and its value); empty when taken, otherwise the usage error.
+std::string TakeArgument(ArgReader& a, RenderOptions& o) {
+  if (a.Is(nullptr, "--ccw") || a.Is(nullptr, "--cw") || a.Is(nullptr, "--negative") ||
+      a.Is(nullptr, "--positive") || a.Is(nullptr, "--preview")) {
+    if (a.inlineValue) return "option '" + a.name + "' takes no value";
+    TakeSwitch(a, o);
+    return {};
+  }
+  if (a.Is("-r", "--row") || a.Is(nullptr, "--no-code")) return TakeRowOption(a, o);
+  for (const ValueOption& v : kValueOptions) {
+    if (!a.Is(v.shortName, v.longName)) continue;
+    if (v.given) v.given(o);
+    std::string& text = o.*v.field;
+    if (!a.Take(text) || (v.needsText && text.empty()))
+      return "option '" + a.name + "' needs a value";
+    return {};
+  }
+  if (!a.name.empty() && a.name[0] == '-') return "unknown option '" + a.name + "'";
+  return "unexpected argument '" + a.name + "'";
+}
+
+}  // namespace
+
+ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions& o,
+                               std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    ArgReader a(argc, argv, i);
+    if (a.Is("-h", "--help")) return ParseStatus::Help;
+    error = TakeArgument(a, o);
+    if (!error.empty()) return ParseStatus::Usage;
+  }
+  error = CheckOutputs(o);
+  return error.empty() ? ParseStatus::Go : ParseStatus::Usage;
 }
 
 bool MakeEntryInput(const RenderOptions& o, EntryInput& in, std::string& error) {
