@@ -181,6 +181,16 @@ bool Resolve(const std::string& path, Target& t) {
       return true;
     }
     if (S_ISLNK(st.st_mode)) {
+      // A link that ends at a pipe, a device or a terminal is opened through
+      // itself: the links of /proc/self/fd (and so /dev/stdout) name a pipe
+      // by no path at all.
+      struct stat end {};
+      if (::stat(p.c_str(), &end) == 0 && !S_ISREG(end.st_mode) && !S_ISDIR(end.st_mode)) {
+        t.Kind = Target::Special;
+        t.Path = p;
+        t.Stat = end;
+        return true;
+      }
       if (hops >= 40) {
         errno = ELOOP;
         return false;

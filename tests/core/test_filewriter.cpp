@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -194,11 +195,16 @@ TEST(FileWriter, ReplacingKeepsOwnerGroupAndMode) {
 namespace {
 
 // Runs `write` in a child process and ends the child with `sig` the moment
-// its first file appears in `dir`. True when the child died of the signal.
+// its first file appears in `dir`; returns what the folder holds afterwards.
+// `interrupted` tells whether the signal ended the child before its file was
+// complete (on a busy machine the write may win the race: the caller tries
+// again).
 template <class Write>
-bool InterruptFirstFile(const TempDir& dir, int sig, Write write) {
+std::vector<std::string> InterruptFirstFile(const TempDir& dir, int sig, const std::string& finalName,
+                                            bool& interrupted, Write write) {
+  interrupted = false;
   const int watch = inotify_init1(IN_CLOEXEC);
-  if (watch < 0 || inotify_add_watch(watch, dir.path.c_str(), IN_CREATE) < 0) return false;
+  if (watch < 0 || inotify_add_watch(watch, dir.path.c_str(), IN_CREATE) < 0) return {"no inotify"};
   const pid_t pid = fork();
   if (pid == 0) {
     write();
@@ -210,7 +216,11 @@ bool InterruptFirstFile(const TempDir& dir, int sig, Write write) {
   close(watch);
   int status = 0;
   waitpid(pid, &status, 0);
-  return seen && WIFSIGNALED(status) && WTERMSIG(status) == sig;
+  std::vector<std::string> names = dir.Names();
+  const bool complete = std::find(names.begin(), names.end(), finalName) != names.end();
+  interrupted = seen && WIFSIGNALED(status) && WTERMSIG(status) == sig && !complete;
+  if (complete) fs::remove(dir.path / finalName);
+  return names;
 }
 
 bool RoomFor(const TempDir& dir, uint64_t bytes) {
@@ -223,20 +233,23 @@ bool RoomFor(const TempDir& dir, uint64_t bytes) {
 // SIGINT or SIGTERM in the middle of a large write ends the process as the
 // signal does, and takes the temporary file with it: the folder is empty.
 TEST(FileWriter, InterruptedWriteLeavesNoTemporaryFile) {
-  constexpr size_t kBig = size_t{256} << 20;  // zero pages: no memory of its own
+  constexpr size_t kBig = size_t{512} << 20;  // zero pages: no memory of its own
   for (int sig : {SIGINT, SIGTERM}) {
     TempDir dir;
     if (!RoomFor(dir, kBig)) GTEST_SKIP() << "not enough free space for the large write";
-    const bool died = InterruptFirstFile(dir, sig, [&] {
-      tarvex::InstallOutputCleanup();
-      void* zeros = mmap(nullptr, kBig, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (zeros == MAP_FAILED) _exit(2);
-      std::string reason;
-      const tarvex::FileChunk chunk{zeros, kBig};
-      (void)WriteOutputFile((dir.path / "big.bmp").string(), std::span(&chunk, 1), &reason);
-    });
-    EXPECT_TRUE(died) << strsignal(sig);
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{}) << strsignal(sig);
+    bool interrupted = false;
+    for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
+      const std::vector<std::string> left = InterruptFirstFile(dir, sig, "big.bmp", interrupted, [&] {
+        tarvex::InstallOutputCleanup();
+        void* zeros = mmap(nullptr, kBig, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (zeros == MAP_FAILED) _exit(2);
+        std::string reason;
+        const tarvex::FileChunk chunk{zeros, kBig};
+        (void)WriteOutputFile((dir.path / "big.bmp").string(), std::span(&chunk, 1), &reason);
+      });
+      for (const std::string& name : left) EXPECT_EQ(name, "big.bmp") << strsignal(sig) << ": left behind";
+    }
+    EXPECT_TRUE(interrupted) << strsignal(sig) << ": the write always finished first";
   }
 }
 
@@ -246,13 +259,16 @@ TEST(FileWriter, InterruptedRenderLeavesNoTemporaryFile) {
   TempDir dir;
   if (!RoomFor(dir, 104 << 20)) GTEST_SKIP() << "not enough free space for the largest wheel";
   const std::string out = (dir.path / "largest.bmp").string();
-  const bool died = InterruptFirstFile(dir, SIGTERM, [&] {
-    execl(TARVEX_RENDER_EXE, TARVEX_RENDER_EXE, "-r", "1000", "--ppi", "12000", "--od", "2.4", "-o",
-          out.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  });
-  EXPECT_TRUE(died);
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+  bool interrupted = false;
+  for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
+    const std::vector<std::string> left = InterruptFirstFile(dir, SIGTERM, "largest.bmp", interrupted, [&] {
+      execl(TARVEX_RENDER_EXE, TARVEX_RENDER_EXE, "-r", "1000", "--ppi", "12000", "--od", "2.4", "-o",
+            out.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    });
+    for (const std::string& name : left) EXPECT_EQ(name, "largest.bmp") << "left behind";
+  }
+  EXPECT_TRUE(interrupted) << "the write always finished first";
 }
 
 namespace {
@@ -308,6 +324,19 @@ TEST(FileWriter, RenderToStandardOutputAndDevices) {
   EXPECT_TRUE(ReadAll(captured) == ReadAll(file)) << "standard output differs from the file";
   EXPECT_EQ(ReadAll(file).size(), 62u + 28 * 200);
 
+  {  // a link to standard output, a pipe here, as /dev/stdout is
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    err.clear();
+    EXPECT_EQ(Render(with({"-o", "/proc/self/fd/1"}), p[1], &err), 0) << err;
+    close(p[1]);
+    std::string piped;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(p[0], buf, sizeof buf)) > 0) piped.append(buf, static_cast<size_t>(n));
+    close(p[0]);
+    EXPECT_TRUE(piped == ReadAll(file)) << "the pipe got " << piped.size() << " bytes";
+  }
   {  // the reader of the pipe leaves at once
     int p[2];
     ASSERT_EQ(pipe(p), 0);

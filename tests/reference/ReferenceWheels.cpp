@@ -177,9 +177,13 @@ uint64_t Checksum(const RefCase& c) {
     StretchBlackWins(img, thumb);
     shown = &thumb;
   }
+  return ImageChecksum(*shown);
+}
+
+uint64_t ImageChecksum(const MonoImage& img) {
   uint64_t h = 14695981039346656037ull;
-  const uint8_t* p = shown->Bits();
-  for (size_t i = 0, n = shown->ByteCount(); i < n; ++i) {
+  const uint8_t* p = img.Bits();
+  for (size_t i = 0, n = img.ByteCount(); i < n; ++i) {
     h ^= p[i];
     h *= 1099511628211ull;
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "render/MonoImage.h"
 #include "wheel/WheelDef.h"
 
 namespace tarvex::refset {
@@ -33,6 +34,8 @@ std::vector<RefCase> DenseSet();
 // Draws the case and returns the FNV-1a 64 hash of the image's bytes (the
 // 144 x 144 thumbnail for a preview), padding included.
 uint64_t Checksum(const RefCase& c);
+// The same hash of an image drawn elsewhere.
+uint64_t ImageChecksum(const MonoImage& img);
 
 // "name checksum" lines, as committed: reads them into (name, checksum)
 // pairs; false when the file cannot be read.
