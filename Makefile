@@ -49,6 +49,7 @@ bench: deps
 	@$(BUILDCMD) $(QUIET)
 	bench/run.sh
 	bench/vector.sh
+	bench/print.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

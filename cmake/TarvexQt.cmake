@@ -9,6 +9,7 @@ set(TARVEX_FORMS_SOURCES
     forms/Dialogs.cpp
     forms/Fonts.cpp
     forms/PrintOptionsTab.cpp
+    forms/ReportDialog.cpp
     forms/TRadioGroup.cpp
     forms/TThumbImage.cpp
     forms/frmAbout.cpp
@@ -18,6 +19,7 @@ set(TARVEX_FORMS_SOURCES
     forms/frmMainEvents.cpp
     forms/frmMainOutput.cpp
     forms/frmMainPreview.cpp
+    forms/frmMainReport.cpp
     forms/uUIHandler.cpp
     forms/uUIHandlerValidate.cpp)
 set(TARVEX_APP_SOURCES
@@ -52,6 +54,7 @@ set(TARVEX_QT_TESTS
     tst_layout
     tst_preview
     tst_print
+    tst_report
     tst_save
     tst_settings
     tst_singleinstance
@@ -70,3 +73,8 @@ foreach(name ${TARVEX_QT_TESTS})
 endforeach()
 include(cmake/TarvexHelp.cmake)
 include(cmake/TarvexInstall.cmake)
+
+# Benchmark of printing to PDF and of the stretch (bench/print.sh).
+add_executable(print-bench bench/print-bench.cpp)
+target_link_libraries(print-bench PRIVATE tarvex_ui)
+tarvex_warnings(print-bench)

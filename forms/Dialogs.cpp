@@ -112,6 +112,8 @@ bool TQtDialogs::Confirm(QWidget* parent, const QString& question) {
   return box.exec() == QMessageBox::Yes;
 }
 
+void TDialogs::RunDialog(QDialog& dialog) { dialog.exec(); }
+
 QString TQtDialogs::RunSaveDialog(QFileDialog& dialog) {
   // The dialog object lives as long as the window: each run starts with the
   // path chosen last, default suffix included.

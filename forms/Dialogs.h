@@ -7,6 +7,7 @@
 
 #include "render/PrintGeometry.h"
 
+class QDialog;
 class QWidget;
 class QFileDialog;
 class QPrinter;
@@ -42,6 +43,8 @@ class TDialogs {
   // beside it; options changed there stay for the next print.
   virtual void RunPrintPreview(QWidget* parent, QPrinter& printer,
                                tarvex::PrintOptions& options, const PaintPage& paint) = 0;
+  // Runs a dialog of the window's own (the wheel report) until it closes.
+  virtual void RunDialog(QDialog& dialog);
 };
 
 // The program's own implementation with QMessageBox, QFileDialog,

@@ -22,6 +22,7 @@
 
 #include "forms/Dialogs.h"
 #include "forms/Fonts.h"
+#include "forms/ReportDialog.h"
 #include "forms/TRadioGroup.h"
 #include "forms/TThumbImage.h"
 #include "wheel/DesignCodec.h"
@@ -98,6 +99,10 @@ constexpr const char* kWheelTypeItems =
     "Two Track Quad with Index\nAbsolute Postion Gray Code\nAbsolute Position Binary\nCustom";
 
 // Parents come before their children.
+// The report's warning line inside gbxTrackData: below the eighth track row
+// (which ends at y 270) and right of "Inner Track" (which ends at x 63).
+const QRect kReportWarningRect(75, 277, 640, 17);
+
 const ControlRow kLayout[] = {
     {Bind<&TMain::Label1>, Kind::LabelRight, "Label1", nullptr, {432, 23, 55, 13}, "# of Tracks", Look::Window, "", 0},
     {Bind<&TMain::Label2>, Kind::Label, "Label2", nullptr, {562, 23, 61, 13}, "(8 maximum)", Look::Window, "", 0},
@@ -280,6 +285,16 @@ void TMain::BuildControls() {
     row.bind(*this, w);
   }
   SetClientHeight(kDesignClientHeight);
+
+  // The warning line: in the group's free strip under the last track row,
+  // right of "Inner Track", clear of every designed control.
+  lblReportWarning = new TReportWarningLabel(gbxTrackData);
+  lblReportWarning->setObjectName(QStringLiteral("lblReportWarning"));
+  lblReportWarning->setGeometry(kReportWarningRect);
+  lblReportWarning->setFont(TahomaFont(11));
+  lblReportWarning->setCursor(Qt::PointingHandCursor);
+  lblReportWarning->hide();
+  connect(lblReportWarning, &TReportWarningLabel::clicked, this, [this] { mnuWheelReportClick(); });
 }
 
 void TMain::BuildMenu() {
@@ -310,6 +325,8 @@ void TMain::BuildMenu() {
   N0 = separator(File1, "N0");
   mnuSaveWheel = item(File1, "mnuSaveWheel", QStringLiteral("Save Tarvex As..."), QKeySequence(Qt::CTRL | Qt::Key_S));
   mnuExport = item(File1, "mnuExport", QStringLiteral("Export..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+  mnuWheelReport = item(File1, "mnuWheelReport", QStringLiteral("Wheel Report"),
+                        QKeySequence(Qt::CTRL | Qt::Key_R));
   N1 = separator(File1, "N1");
   mnuPrint = item(File1, "mnuPrint", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
   mnuPrintPreview = item(File1, "mnuPrintPreview", QStringLiteral("Print Preview..."),
@@ -357,6 +374,16 @@ void TMain::BuildDialogs() {
   connect(dlgExport, &QFileDialog::filterSelected, dlgExport, [this](const QString& filter) {
     const int i = static_cast<int>(ExportFilters().indexOf(filter));
     if (i >= 0) dlgExport->setDefaultSuffix(ExportSuffix(i));
+  });
+  dlgReportSave = new QFileDialog(this);
+  dlgReportSave->setObjectName(QStringLiteral("dlgReportSave"));
+  dlgReportSave->setAcceptMode(QFileDialog::AcceptSave);
+  dlgReportSave->setNameFilters(TReportDialog::SaveFilters());
+  dlgReportSave->setDefaultSuffix(QStringLiteral("txt"));
+  dlgReportSave->setOption(QFileDialog::DontConfirmOverwrite);
+  connect(dlgReportSave, &QFileDialog::filterSelected, dlgReportSave, [this](const QString& filter) {
+    const int i = static_cast<int>(TReportDialog::SaveFilters().indexOf(filter));
+    if (i >= 0) dlgReportSave->setDefaultSuffix(TReportDialog::SaveSuffix(i));
   });
   dlgPrinterSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }

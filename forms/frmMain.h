@@ -39,6 +39,7 @@ class QUrl;
 class QPushButton;
 class TDialogs;
 class TRadioGroup;
+class TReportWarningLabel;
 class TThumbImage;
 class TUIHandler;
 
@@ -72,7 +73,7 @@ class TMain : public QMainWindow {
   // ---- menu ----
   QMenu *File1 = nullptr, *Help1 = nullptr;
   QAction *mnuOpenDesign = nullptr, *mnuSaveDesignAs = nullptr, *N0 = nullptr;
-  QAction *mnuSaveWheel = nullptr, *mnuExport = nullptr, *N1 = nullptr, *mnuPrint = nullptr,
+  QAction *mnuSaveWheel = nullptr, *mnuExport = nullptr, *mnuWheelReport = nullptr, *N1 = nullptr, *mnuPrint = nullptr,
           *mnuPrintPreview = nullptr, *N2 = nullptr,
           *mnuExit = nullptr, *mnuHelp = nullptr, *N3 = nullptr, *mnuToolTips = nullptr,
           *N4 = nullptr, *mnuAbout = nullptr;
@@ -82,6 +83,12 @@ class TMain : public QMainWindow {
   QFileDialog* dlgDesignOpen = nullptr;  // "*.tarvex"
   QFileDialog* dlgDesignSave = nullptr;
   QFileDialog* dlgExport = nullptr;  // the vector files: SVG, PDF, DXF, Gerber
+  QFileDialog* dlgReportSave = nullptr;  // the wheel report: text, CSV, JSON, C header
+
+  // The first warning of the wheel report, shown after a preview or a save
+  // in the free lower part of the track-data group; hidden when the report
+  // has none. A click opens the report (frmMainReport.cpp).
+  TReportWarningLabel* lblReportWarning = nullptr;
   std::unique_ptr<QPrinter> dlgPrinterSetup;  // the current printer and its settings
 
   // ---- run-time track rows, indexed 1..8 (index 0 unused) ----
@@ -142,6 +149,13 @@ class TMain : public QMainWindow {
   // The open design's full path; empty while none is open.
   QString DesignPath;
   void mnuExportClick();
+  // "Wheel Report": validates the entries as the preview does and shows the
+  // report of the wheel, which the dialog saves as text, CSV, JSON or a C
+  // header (frmMainReport.cpp).
+  void mnuWheelReportClick();
+  // Shows the report's first warning for the wheel just validated, or hides
+  // the warning line.
+  void ShowReportWarning();
   void mnuPrintClick();
   void mnuPrintPreviewClick();
   void mnuExitClick();

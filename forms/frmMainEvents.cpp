@@ -78,6 +78,7 @@ void TMain::ConnectEvents() {
   connect(mnuOpenDesign, &QAction::triggered, this, [this] { mnuOpenDesignClick(); });
   connect(mnuSaveDesignAs, &QAction::triggered, this, [this] { mnuSaveDesignAsClick(); });
   connect(mnuExport, &QAction::triggered, this, [this] { mnuExportClick(); });
+  connect(mnuWheelReport, &QAction::triggered, this, [this] { mnuWheelReportClick(); });
   connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
   connect(mnuPrintPreview, &QAction::triggered, this, [this] { mnuPrintPreviewClick(); });
   connect(mnuExit, &QAction::triggered, this, [this] { mnuExitClick(); });

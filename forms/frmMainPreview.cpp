@@ -157,6 +157,7 @@ bool TMain::DrawPreview() {
     return false;
   }
   imgThumb->Changed();
+  ShowReportWarning();
   return true;
 }
 

@@ -1,9 +1,11 @@
 #include "render/Reduce.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "render/HelperThreads.h"
 #include "render/Spans.h"
 
 namespace tarvex {
@@ -35,18 +37,24 @@ std::vector<int32_t> FirstTargets(int32_t s, int32_t n) {
   return first;
 }
 
-// acc &= row over n bytes: a white bit survives only when white in both, so
-// black wins.
-void AndInto(uint8_t* acc, const uint8_t* row, size_t n) {
+// acc = the AND of the rows, over n bytes: a white bit survives only when
+// white in every row, so black wins. One pass over all rows at once.
+void AndRows(uint8_t* acc, const uint8_t* const* rows, size_t count, size_t n) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t a, b;
-    std::memcpy(&a, acc + i, 8);
-    std::memcpy(&b, row + i, 8);
-    a &= b;
+    std::memcpy(&a, rows[0] + i, 8);
+    for (size_t r = 1; r < count; ++r) {
+      std::memcpy(&b, rows[r] + i, 8);
+      a &= b;
+    }
     std::memcpy(acc + i, &a, 8);
   }
-  for (; i < n; ++i) acc[i] &= row[i];
+  for (; i < n; ++i) {
+    uint8_t a = rows[0][i];
+    for (size_t r = 1; r < count; ++r) a &= rows[r][i];
+    acc[i] = a;
+  }
 }
 
 // The target row all white over its width, pad bits zero.
@@ -83,44 +91,66 @@ void StretchBlackWins(const MonoImage& src, const MonoRows& dst) {
   std::vector<int32_t> first;
   if (!sameWidth && !eighth) first = FirstTargets(sw, tw);
 
-  std::vector<uint8_t> acc(sstride);
-  Range prev{-1, -1};
-  for (int32_t ty = 0; ty < th; ++ty) {
-    uint8_t* trow = dst.Row(ty);
-    const Range rows = Cover(ty, sh, th);
-    if (rows.first == prev.first && rows.last == prev.last) {  // a repeated row
-      std::memcpy(trow, dst.Row(ty - 1), tbytes);
-      continue;
+  // Target rows ty0 .. ty1-1; the first of them is always made anew.
+  auto band = [&](int32_t ty0, int32_t ty1) {
+    std::vector<uint8_t> acc(sstride);
+    std::vector<const uint8_t*> merged;
+    Range prev{-1, -1};
+    for (int32_t ty = ty0; ty < ty1; ++ty) {
+      uint8_t* trow = dst.Row(ty);
+      const Range rows = Cover(ty, sh, th);
+      if (rows.first == prev.first && rows.last == prev.last) {  // a repeated row
+        std::memcpy(trow, dst.Row(ty - 1), tbytes);
+        continue;
+      }
+      prev = rows;
+      const uint8_t* line = src.Row(rows.first);
+      if (rows.last - rows.first > 1) {
+        merged.clear();
+        for (int32_t y = rows.first; y < rows.last; ++y) merged.push_back(src.Row(y));
+        AndRows(acc.data(), merged.data(), merged.size(), sstride);
+        line = acc.data();
+      }
+      if (sameWidth) {
+        std::memcpy(trow, line, tused);  // pad bits are zero in the source as well
+        std::memset(trow + tused, 0, tbytes - tused);
+        continue;
+      }
+      if (eighth) {
+        std::memset(trow, 0, tbytes);
+        for (int32_t x = 0; x < tw; ++x)
+          if (line[x] == 0xFF) trow[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+        continue;
+      }
+      // White, then every black run of the source row blackens the targets
+      // it reaches: the work follows the runs, not the pixels.
+      WhiteRow(trow, tw, tbytes);
+      for (int32_t x = spans::FindNext(line, snbytes, 0, sw, Color::Black); x < sw;) {
+        const int32_t end = spans::FindNext(line, snbytes, x, sw, Color::White);
+        const int32_t t0 = first[x];
+        const int32_t t1 = first[end] > first[end - 1] ? first[end] : first[end - 1] + 1;
+        spans::Fill(trow, t0, t1, Color::Black);
+        x = spans::FindNext(line, snbytes, end, sw, Color::Black);
+      }
     }
-    prev = rows;
-    const uint8_t* line = src.Row(rows.first);
-    if (rows.last - rows.first > 1) {
-      std::memcpy(acc.data(), line, sstride);
-      for (int32_t y = rows.first + 1; y < rows.last; ++y) AndInto(acc.data(), src.Row(y), sstride);
-      line = acc.data();
-    }
-    if (sameWidth) {
-      std::memcpy(trow, line, tused);  // pad bits are zero in the source as well
-      std::memset(trow + tused, 0, tbytes - tused);
-      continue;
-    }
-    if (eighth) {
-      std::memset(trow, 0, tbytes);
-      for (int32_t x = 0; x < tw; ++x)
-        if (line[x] == 0xFF) trow[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
-      continue;
-    }
-    // White, then every black run of the source row blackens the targets
-    // it reaches: the work follows the runs, not the pixels.
-    WhiteRow(trow, tw, tbytes);
-    for (int32_t x = spans::FindNext(line, snbytes, 0, sw, Color::Black); x < sw;) {
-      const int32_t end = spans::FindNext(line, snbytes, x, sw, Color::White);
-      const int32_t t0 = first[x];
-      const int32_t t1 = first[end] > first[end - 1] ? first[end] : first[end - 1] + 1;
-      spans::Fill(trow, t0, t1, Color::Black);
-      x = spans::FindNext(line, snbytes, end, sw, Color::Black);
-    }
+  };
+
+  // A large stretch reads the whole source once, which takes one thread
+  // far longer than the scans: bands of target rows go to helper threads.
+  // Each band writes rows of its own, so any number of bands gives the same
+  // image.
+  const int64_t sourceBytes = static_cast<int64_t>(sstride) * sh;
+  const int parts = static_cast<int>(std::min<int64_t>(
+      {1 + HelperThreads::DefaultHelpers(), th / 64, sourceBytes / (4 << 20)}));
+  if (parts <= 1) {
+    band(0, th);
+    return;
   }
+  HelperThreads helpers(parts - 1);
+  helpers.Run(parts, [&](int part) {
+    band(static_cast<int32_t>(static_cast<int64_t>(th) * part / parts),
+         static_cast<int32_t>(static_cast<int64_t>(th) * (part + 1) / parts));
+  });
 }
 
 void MirrorRows(const MonoRows& rows) {

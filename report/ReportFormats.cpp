@@ -308,9 +308,11 @@ std::string ReportWarningsText(const WheelReport& r) {
 
 std::string ReportWarningSummary(const WheelReport& r) {
   if (r.Warnings.empty()) return "";
-  std::string s = r.Warnings.front().Reason;
-  if (s.size() > 110) s = s.substr(0, 107) + "...";
-  if (r.Warnings.size() > 1) s += " (" + Int(static_cast<int64_t>(r.Warnings.size())) + " warnings)";
+  std::string s = r.Warnings.front().Summary;
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  if (r.Warnings.size() > 1)
+    s += " (and " + Int(static_cast<int64_t>(r.Warnings.size() - 1)) + " more warning" +
+         (r.Warnings.size() > 2 ? "s" : "") + ")";
   return s;
 }
 
@@ -433,6 +435,7 @@ std::string ReportCsv(const WheelReport& r) {
     row.track = w.Track ? Int(w.Track) : "";
     row.index = Positions(w.Positions, ' ');
     row.name = w.Kind;
+    row.value = w.Summary;
     row.code = w.Code >= 0 ? Int(w.Code) : "";
     row.reason = w.Reason;
     row.action = w.Action;
@@ -494,6 +497,7 @@ std::string ReportJson(const WheelReport& r) {
   top.Raw("warnings", JsonArray(r.Warnings, [&](const ReportWarning& w, std::string& o) {
     JsonObject wo(o, 4);
     wo.Str("kind", w.Kind);
+    wo.Str("summary", w.Summary);
     if (w.Track) wo.Num("track", w.Track);
     else wo.Null("track");
     wo.Str("reason", w.Reason);

@@ -22,7 +22,7 @@
 //             cell_outer_mm, cell_inner_px, cell_outer_px, filled_cells,
 //             filled_runs, edges_per_turn, ink_designed_percent,
 //             ink_drawn_percent, narrowest_open_px, narrowest_filled_px}],
-//   warnings [{kind, track (null for the wheel), reason, action, code,
+//   warnings [{kind, summary, track (null for the wheel), reason, action, code,
 //             positions [..]}],
 //   decode   [{index, start_deg, end_deg, bits, code, decodes_to}],
 //   lookup   [position of code 0, 1, ...] or null.
@@ -30,7 +30,8 @@
 // CSV: one header row, then one row per figure:
 //   section,track,index,name,value,unit,start_deg,end_deg,bits,code,decodes_to,reason,action
 // section "wheel" and "counts" rows use name/value/unit; "track" rows also
-// track; "warning" rows name (the kind), track, index (the positions,
+// track; "warning" rows name (the kind), value (a short summary), track,
+// index (the positions,
 // separated by blanks), code, reason and action; "decode" rows index,
 // start_deg, end_deg, bits (track 1 first, separated by blanks so that a
 // spreadsheet keeps them as text), code and decodes_to.
@@ -57,7 +58,8 @@ enum class ReportFormat { Text, Csv, Json, CHeader };
 // The warnings alone, one paragraph each ("warning: reason What to do:
 // action"), for a terminal; empty without warnings.
 [[nodiscard]] std::string ReportWarningsText(const WheelReport& r);
-// The first warning in one line, for a status line; empty without warnings.
+// The first warning's summary in one line, with the number of the others,
+// for a status line; empty without warnings.
 [[nodiscard]] std::string ReportWarningSummary(const WheelReport& r);
 
 }  // namespace tarvex

@@ -109,6 +109,7 @@ double UnitDeg(const WheelReport& r, const WheelGeometry& g, int i) {
 }
 
 std::string PositionList(const std::vector<int64_t>& p, size_t most = 12) {
+  if (p.size() == most + 1) ++most;  // "and 1 more" says no less than the number
   std::string s;
   for (size_t k = 0; k < p.size() && k < most; ++k) {
     if (k) s += ", ";
@@ -295,6 +296,9 @@ void Counts(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
     if (!bad.empty()) {
       ReportWarning w;
       w.Kind = "seam";
+      w.Summary = "odd count " + Num(r.EnteredCount) + ": " + Num(r.StepsBackward + r.StepsInvalid) +
+                  " wrong step" + (r.StepsBackward + r.StepsInvalid == 1 ? "" : "s") +
+                  " per turn at three o'clock";
       w.Reason = "The entered count " + Num(r.EnteredCount) +
                  " is odd: the I and Q strings do not close into whole cycles at three o'clock, so "
                  "one turn gives " + Num(r.StepsForward) + " forward, " + Num(r.StepsBackward) +
@@ -363,6 +367,8 @@ void SeamWarnings(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
     ReportWarning w;
     w.Kind = "seam";
     w.Track = i;
+    w.Summary = "track " + Num(i) + ": odd count " + Num(t.Cells) +
+                " leaves a double gap at three o'clock";
     w.Reason = "Track " + Num(i) + " has an odd count (" + Num(t.Cells) + "): cells " +
                Num(t.Cells) + " and 1 are both open, so the gap at three o'clock is twice as "
                "wide as the others and one pulse per turn is missing from the even spacing.";
@@ -380,6 +386,7 @@ void CustomCodeWarnings(WheelReport& r) {
     if (pos.size() < 2) continue;
     ReportWarning w;
     w.Kind = "repeated-code";
+    w.Summary = "positions " + PositionList(pos, 4) + " read the same code " + Num(code);
     w.Code = code;
     w.Reason = "Positions " + PositionList(pos) + " all read code " + Num(code) + " (" +
                r.Decode[static_cast<size_t>(pos[0])].Bits +
@@ -400,6 +407,7 @@ void CustomCodeWarnings(WheelReport& r) {
   if (!steps.empty()) {
     ReportWarning w;
     w.Kind = "multi-bit-step";
+    w.Summary = "more than one bit changes after position " + PositionList(steps, 4);
     w.Reason = "More than one bit changes from position p to p + 1 for p = " + PositionList(steps) +
                " (the last position steps to 0): a sensor on the edge can read a code that is "
                "off by more than one position.";
@@ -526,6 +534,9 @@ WheelReport MakeWheelReport(const WheelDef& def, bool withDrawn) {
       ReportWarning w;
       w.Kind = "narrow-cells";
       w.Track = t.Number;
+      w.Summary = "track " + Num(t.Number) + ": cells too narrow at " + Num(r.PixPerIn) +
+                  " pixels per inch (" + Fmt(2, open ? t.NarrowOpenPx : t.NarrowFilledPx) +
+                  " px " + (open ? "open" : "filled") + ")";
       w.Reason = "Track " + Num(t.Number) + ": at its inner edge the narrowest " +
                  (open ? "open" : "filled") + " part of a cell is " +
                  Fmt(2, open ? t.NarrowOpenPx : t.NarrowFilledPx) +
@@ -540,6 +551,8 @@ WheelReport MakeWheelReport(const WheelDef& def, bool withDrawn) {
       ReportWarning w;
       w.Kind = "ink-share";
       w.Track = t.Number;
+      w.Summary = "track " + Num(t.Number) + ": " + Fmt(1, t.InkDrawn) + " % ink drawn against " +
+                  Fmt(1, t.InkDesigned) + " % designed";
       w.Reason = "Track " + Num(t.Number) + " is drawn " + Fmt(1, t.InkDrawn) +
                  " % ink along its middle circle against " + Fmt(1, t.InkDesigned) +
                  " % designed: the pen's widening shifts its duty cycle by more than " +

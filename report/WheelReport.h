@@ -59,7 +59,8 @@ struct TrackReport {
 struct ReportWarning {
   std::string Kind;    // "narrow-cells", "ink-share", "seam", "repeated-code", "multi-bit-step"
   int32_t Track = 0;   // 0 for the whole wheel
-  std::string Reason;  // what is wrong
+  std::string Summary;  // a few words for a status line, lower case
+  std::string Reason;   // what is wrong
   std::string Action;  // what to do
   // The positions concerned, in order ("repeated-code": the positions that
   // read Code; "multi-bit-step": p for the step from p to p + 1, the last

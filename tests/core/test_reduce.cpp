@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -190,5 +191,23 @@ TEST(Reduce, MirrorFlipsEveryRowLeftToRight) {
     tarvex::MirrorRows(tarvex::MonoRows::Of(img));
     EXPECT_EQ(Picture(img), flipped) << "width " << w;
     EXPECT_TRUE(PadBitsZero(img)) << "width " << w;
+  }
+}
+
+// A source large enough to be shared out in bands of target rows among
+// helper threads: the bands meet without a seam.
+TEST(Reduce, LargeStretchInBandsMatchesTheReference) {
+  std::mt19937 rng(17);
+  MonoImage src;
+  ASSERT_TRUE(src.Resize(8192, 16384));  // 16 MB of rows
+  DrawBlocks(src, rng, 4000);
+  for (auto [tw, th] : {std::pair{3001, 5003}, std::pair{8192, 6007}}) {
+    MonoImage fast, slow;
+    ASSERT_TRUE(fast.Resize(tw, th));
+    ASSERT_TRUE(slow.Resize(tw, th));
+    tarvex::StretchBlackWins(src, fast);
+    tarvex::reference::StretchBlackWins(src, slow);
+    ASSERT_EQ(fast.ByteCount(), slow.ByteCount());
+    EXPECT_EQ(std::memcmp(fast.Bits(), slow.Bits(), fast.ByteCount()), 0) << tw << "x" << th;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -67,6 +68,11 @@ class TTestDialogs final : public TDialogs {
     if (PrintOptions) options = *PrintOptions;
     if (Preview) Preview(printer, options, paint);
   }
+  void RunDialog(QDialog& dialog) override {
+    DialogsRun << dialog.objectName();
+    CursorAtBox << WaitCursorShown();
+    if (InDialog) InDialog(dialog);
+  }
 
   // Answers.
   QString SavePath;                             // empty: Cancel
@@ -77,9 +83,12 @@ class TTestDialogs final : public TDialogs {
   std::optional<tarvex::PrintOptions> PrintOptions;  // chosen on the options tab; unset: kept
   // What the print preview does with the page: null shows nothing.
   std::function<void(QPrinter&, const tarvex::PrintOptions&, const PaintPage&)> Preview;
+  // What a dialog of the window's own does while it runs: null closes it.
+  std::function<void(QDialog&)> InDialog;
   // What was asked.
   QStringList Messages, Errors, Questions;
   QList<QFileDialog*> SaveDialogs, OpenDialogs;
+  QStringList DialogsRun;  // their object names
   int PrinterSetups = 0;
   int Previews = 0;
   QList<bool> CursorAtBox;

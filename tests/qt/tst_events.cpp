@@ -173,6 +173,7 @@ class TestEvents : public QObject {
     QTest::addColumn<QKeySequence>("keys");
     QTest::newRow("Ctrl+S") << "mnuSaveWheel" << QKeySequence(Qt::CTRL | Qt::Key_S);
     QTest::newRow("Ctrl+E") << "mnuExport" << QKeySequence(Qt::CTRL | Qt::Key_E);
+    QTest::newRow("Ctrl+R") << "mnuWheelReport" << QKeySequence(Qt::CTRL | Qt::Key_R);
     QTest::newRow("Ctrl+P") << "mnuPrint" << QKeySequence(Qt::CTRL | Qt::Key_P);
     QTest::newRow("Ctrl+Shift+P") << "mnuPrintPreview" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
     QTest::newRow("F1") << "mnuHelp" << QKeySequence(Qt::Key_F1);

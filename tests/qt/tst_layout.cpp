@@ -274,6 +274,7 @@ class TestLayout : public QObject {
                          {w_->N0, "", {}},
                          {w_->mnuSaveWheel, "Save Tarvex As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
                          {w_->mnuExport, "Export...", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                         {w_->mnuWheelReport, "Wheel Report", QKeySequence(Qt::CTRL | Qt::Key_R)},
                          {w_->N1, "", {}},
                          {w_->mnuPrint, "Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
                          {w_->mnuPrintPreview, "Print Preview...",
