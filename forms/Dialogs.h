@@ -30,8 +30,9 @@ class TDialogs {
   virtual bool Confirm(QWidget* parent, const QString& question) = 0;
   // Runs the save dialog; the chosen path, or an empty string for Cancel.
   virtual QString RunSaveDialog(QFileDialog& dialog) = 0;
-  // Runs the open dialog; the chosen file, or an empty string for Cancel.
-  virtual QString RunOpenDialog(QFileDialog& dialog) = 0;
+  // Runs the open dialog; the chosen file, or an empty string for Cancel
+  // (all a set of boxes that opens nothing answers).
+  virtual QString RunOpenDialog(QFileDialog&) { return {}; }
   // Runs the printer setup on the printer, the wheel's print options on a
   // tab of their own; false for Cancel, which leaves the options as they were.
   virtual bool RunPrinterSetup(QWidget* parent, QPrinter& printer,
