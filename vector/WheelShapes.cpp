@@ -82,6 +82,111 @@ int ArcPieces(double a0, double a1, double maxStep) {
   return n < 1 ? 1 : n;
 }
 
+namespace {
+
+// A filled run of a track and the angles of its two outer edges [degrees].
+struct RunSpan {
+  int64_t first, last;
+  double a0, a1;
+};
+
+// The filled runs of a track as spans; a run through cell n into cell 1 is
+// one span, starting below 0 degrees. `whole`: one run of every cell.
+std::vector<RunSpan> TrackSpans(const TrackGeometry& t, bool& whole) {
+  std::vector<RunSpan> spans;
+  const std::vector<CellRun> runs = t.FilledRuns();
+  spans.reserve(runs.size());
+  for (const CellRun& r : runs) spans.push_back({r.First, r.Last, t.Edge(r.First - 1), t.Edge(r.Last)});
+  whole = spans.size() == 1 && spans[0].first == 1 && spans[0].last == t.Cells;
+  if (!whole && spans.size() > 1 && spans.front().first == 1 && spans.back().last == t.Cells) {
+    // Join across cell n / cell 1: the last run continues into the first.
+    spans.front().first = spans.back().first;
+    spans.front().a0 = static_cast<double>(spans.back().a0) - 360.0;
+    spans.pop_back();
+  }
+  return spans;
+}
+
+// One span of track i as a sector with its edges moved by the bias: a
+// whole ring, a sector, or a run the bias closes.
+void AddRunSector(WheelShapes& s, int i, const TrackGeometry& t, const RunSpan& sp, bool whole) {
+  const double bias = s.BiasMm;
+  const double ro = t.OuterRadMm, ri = t.InnerRadMm;
+  const double dOut = BiasAngle(bias, ro), dIn = BiasAngle(bias, ri);
+  ShapeSector sec;
+  sec.Track = i;
+  sec.FirstCell = sp.first;
+  sec.LastCell = sp.last;
+  sec.InnerRad = ri;
+  sec.OuterRad = ro;
+  if (whole) {
+    sec.Full = true;
+    s.Runs.push_back(sec);
+    return;
+  }
+  if (std::isnan(dIn) || std::isnan(dOut)) {
+    if (bias < 0) {
+      s.Closed.push_back({i, sp.first, sp.last});
+      return;
+    }
+    // A bias wider than the inner radius: the run covers the ring.
+    sec.Full = true;
+    s.Runs.push_back(sec);
+    return;
+  }
+  sec.OuterStart = sp.a0 - dOut;
+  sec.OuterEnd = sp.a1 + dOut;
+  sec.InnerStart = sp.a0 - dIn;
+  sec.InnerEnd = sp.a1 + dIn;
+  if (!(sec.InnerEnd > sec.InnerStart) || !(sec.OuterEnd > sec.OuterStart)) {
+    s.Closed.push_back({i, sp.first, sp.last});
+    return;
+  }
+  if (sec.InnerEnd - sec.InnerStart >= 360.0 || sec.OuterEnd - sec.OuterStart >= 360.0)
+    sec.Full = true;
+  s.Runs.push_back(sec);
+}
+
+// The filled runs of every coded track.
+void AddFilledRuns(WheelShapes& s, const WheelGeometry& g) {
+  for (int i = 1; i <= g.NumTracks; ++i) {
+    const TrackGeometry& t = g.Tracks[i];
+    if (t.Blank) continue;
+    bool whole = false;
+    const std::vector<RunSpan> spans = TrackSpans(t, whole);
+    for (const RunSpan& sp : spans) AddRunSector(s, i, t, sp, whole);
+  }
+}
+
+// The rings (each circle once) and the cross-hair, drawn with lines L wide.
+void AddRingsAndCrossHair(WheelShapes& s, const WheelGeometry& g) {
+  const double L = s.LineMm;
+  if (!(L > 0)) return;
+  auto addRing = [&](RingKind kind, double edge) {
+    for (const ShapeRing& r : s.Rings)
+      if (std::fabs(r.Edge - edge) < kSameRadius) return;
+    double centre = edge;
+    if (kind == RingKind::OuterEdge) centre = edge - L / 2;
+    if (kind == RingKind::HoleEdge) centre = edge + L / 2;
+    s.Rings.push_back({kind, edge, centre, L});
+  };
+  addRing(RingKind::OuterEdge, s.OuterRadMm);
+  for (int i = 1; i <= g.NumTracks; ++i) {
+    const TrackGeometry& t = g.Tracks[i];
+    if (t.Blank) continue;
+    for (double edge : {t.OuterRadMm, t.InnerRadMm}) {
+      if (std::fabs(edge - s.HoleRadMm) < kSameRadius) continue;  // the hole's ring, below
+      addRing(RingKind::TrackEdge, edge);
+    }
+  }
+  addRing(RingKind::HoleEdge, s.HoleRadMm);
+  const double h = s.HoleRadMm;
+  s.CrossHair.push_back({0.0, -h, 0.0, h, L});
+  s.CrossHair.push_back({-h, 0.0, h, 0.0, L});
+}
+
+}  // namespace
+
 WheelShapes MakeWheelShapes(const WheelDef& def, const ShapeOptions& options) {
   const WheelGeometry g = MakeWheelGeometry(def);
   WheelShapes s;
@@ -95,91 +200,8 @@ WheelShapes MakeWheelShapes(const WheelDef& def, const ShapeOptions& options) {
   s.BiasMm = options.BiasMm;
   s.Negative = g.Negative;
   s.Title = MakeTitle(def, s);
-
-  // The filled runs.
-  const double bias = s.BiasMm;
-  for (int i = 1; i <= g.NumTracks; ++i) {
-    const TrackGeometry& t = g.Tracks[i];
-    if (t.Blank) continue;
-    std::vector<CellRun> runs = t.FilledRuns();
-    if (runs.empty()) continue;
-    struct Span {
-      int64_t first, last;
-      double a0, a1;
-    };
-    std::vector<Span> spans;
-    spans.reserve(runs.size());
-    for (const CellRun& r : runs) spans.push_back({r.First, r.Last, t.Edge(r.First - 1), t.Edge(r.Last)});
-    const bool whole = spans.size() == 1 && spans[0].first == 1 && spans[0].last == t.Cells;
-    if (!whole && spans.size() > 1 && spans.front().first == 1 && spans.back().last == t.Cells) {
-      // Join across cell n / cell 1: the last run continues into the first.
-      spans.front().first = spans.back().first;
-      spans.front().a0 = static_cast<double>(spans.back().a0) - 360.0;
-      spans.pop_back();
-    }
-    const double ro = t.OuterRadMm, ri = t.InnerRadMm;
-    const double dOut = BiasAngle(bias, ro), dIn = BiasAngle(bias, ri);
-    for (const Span& sp : spans) {
-      ShapeSector sec;
-      sec.Track = i;
-      sec.FirstCell = sp.first;
-      sec.LastCell = sp.last;
-      sec.InnerRad = ri;
-      sec.OuterRad = ro;
-      if (whole) {
-        sec.Full = true;
-        s.Runs.push_back(sec);
-        continue;
-      }
-      if (std::isnan(dIn) || std::isnan(dOut)) {
-        if (bias < 0) {
-          s.Closed.push_back({i, sp.first, sp.last});
-          continue;
-        }
-        // A bias wider than the inner radius: the run covers the ring.
-        sec.Full = true;
-        s.Runs.push_back(sec);
-        continue;
-      }
-      sec.OuterStart = sp.a0 - dOut;
-      sec.OuterEnd = sp.a1 + dOut;
-      sec.InnerStart = sp.a0 - dIn;
-      sec.InnerEnd = sp.a1 + dIn;
-      if (!(sec.InnerEnd > sec.InnerStart) || !(sec.OuterEnd > sec.OuterStart)) {
-        s.Closed.push_back({i, sp.first, sp.last});
-        continue;
-      }
-      if (sec.InnerEnd - sec.InnerStart >= 360.0 || sec.OuterEnd - sec.OuterStart >= 360.0)
-        sec.Full = true;
-      s.Runs.push_back(sec);
-    }
-  }
-
-  // The rings and the cross-hair.
-  const double L = s.LineMm;
-  if (L > 0) {
-    auto addRing = [&](RingKind kind, double edge) {
-      for (const ShapeRing& r : s.Rings)
-        if (std::fabs(r.Edge - edge) < kSameRadius) return;
-      double centre = edge;
-      if (kind == RingKind::OuterEdge) centre = edge - L / 2;
-      if (kind == RingKind::HoleEdge) centre = edge + L / 2;
-      s.Rings.push_back({kind, edge, centre, L});
-    };
-    addRing(RingKind::OuterEdge, s.OuterRadMm);
-    for (int i = 1; i <= g.NumTracks; ++i) {
-      const TrackGeometry& t = g.Tracks[i];
-      if (t.Blank) continue;
-      for (double edge : {t.OuterRadMm, t.InnerRadMm}) {
-        if (std::fabs(edge - s.HoleRadMm) < kSameRadius) continue;  // the hole's ring, below
-        addRing(RingKind::TrackEdge, edge);
-      }
-    }
-    addRing(RingKind::HoleEdge, s.HoleRadMm);
-    const double h = s.HoleRadMm;
-    s.CrossHair.push_back({0.0, -h, 0.0, h, L});
-    s.CrossHair.push_back({-h, 0.0, h, 0.0, L});
-  }
+  AddFilledRuns(s, g);
+  AddRingsAndCrossHair(s, g);
   return s;
 }
 
