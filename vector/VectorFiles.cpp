@@ -316,9 +316,10 @@ std::string MakeSvg(const WheelShapes& s) {
   return out;
 }
 
-std::string MakeDxf(const WheelShapes& s) {
-  std::string out;
-  out.reserve(1024 + s.Runs.size() * 400);
+namespace {
+
+// The DXF header: the version, millimetres, the drawing's extent.
+void DxfHeader(const WheelShapes& s, std::string& out) {
   const double half = s.SideMm / 2;
   DxfPair(out, 999, s.Title);
   DxfPair(out, 0, "SECTION");
@@ -338,11 +339,13 @@ std::string MakeDxf(const WheelShapes& s) {
   DxfNumber(out, 20, half);
   DxfNumber(out, 30, 0);
   DxfPair(out, 0, "ENDSEC");
+}
 
+// The one line type, solid, and a table of the layers.
+void DxfTables(const WheelShapes& s, std::string& out) {
   std::vector<const char*> layers = {kLayerCells, kLayerWheelEdge, kLayerTrackEdges,
                                      kLayerHoleEdge, kLayerCrossHair};
   if (s.Negative) layers.push_back(kLayerNegative);
-  // The one line type, solid, and a table of the layers.
   out +=
       "0\nSECTION\n2\nTABLES\n"
       "0\nTABLE\n2\nLTYPE\n70\n1\n"
@@ -359,12 +362,16 @@ std::string MakeDxf(const WheelShapes& s) {
   }
   DxfPair(out, 0, "ENDTAB");
   DxfPair(out, 0, "ENDSEC");
+}
 
+// The entities: the negative's square, the filled runs, the circles and
+// the cross-hair.
+void DxfEntities(const WheelShapes& s, std::string& out) {
   DxfPair(out, 0, "SECTION");
   DxfPair(out, 2, "ENTITIES");
   if (s.Negative) {
     DxfPolyline square(out, kLayerNegative);
-    SquareContour(half, square);
+    SquareContour(s.SideMm / 2, square);
   }
   for (const ShapeSector& sec : s.Runs) {
     DxfPolyline poly(out, kLayerCells);
@@ -394,6 +401,16 @@ std::string MakeDxf(const WheelShapes& s) {
     DxfNumber(out, 31, 0);
   }
   DxfPair(out, 0, "ENDSEC");
+}
+
+}  // namespace
+
+std::string MakeDxf(const WheelShapes& s) {
+  std::string out;
+  out.reserve(1024 + s.Runs.size() * 400);
+  DxfHeader(s, out);
+  DxfTables(s, out);
+  DxfEntities(s, out);
   DxfPair(out, 0, "EOF");
   return out;
 }
