@@ -74,16 +74,31 @@ class TrackInk {
     // The middle circle near an outline, or reaching into the hole: every
     // sample is worked out, not only those near the edges.
     full_ = false;
+    std::vector<int32_t> near;
     for (int32_t r : circles_)
-      if (std::fabs(rm_ - std::abs(r)) <= w_ / 2.0 + 2.0) full_ = true;
-    // A drawn edge lies within a pixel of the ideal one and a sample's pixel
-    // within 0.71 px of the circle: farther out no stroke reaches.
-    halfWindowPx_ = w_ / 2.0 + 2.0;
+      if (std::fabs(rm_ - std::abs(r)) <= w_ / 2.0 + 2.0) {
+        full_ = true;
+        near.push_back(r);
+      }
+    // Only these outlines reach the middle circle (a sample lies within
+    // 0.71 px of it); the hole's interior only when its outline does.
+    nearHole_ = rm_ <= std::abs(g.HoleRad) + w_ / 2.0 + 2.0;
+    circles_ = near;
+    // A drawn edge lies within 0.71 px of the ideal one (its ends are
+    // rounded to pixels) and a sample's pixel centre within 0.71 px of the
+    // circle: farther than half a pen and 1.42 px from the ideal edge no
+    // stroke reaches, and the side of the drawn line is the ideal side.
+    halfWindowPx_ = w_ / 2.0 + 1.5;
   }
 
   // Percent of the middle circle that is ink.
   double Share() {
     if (n_ < 1 || rm_ <= 0) return 0;
+    filled_.resize(static_cast<size_t>(n_));
+    for (int64_t c = 1; c <= n_; ++c) filled_[static_cast<size_t>(c - 1)] = t_.Filled(c);
+    drawn_.resize(static_cast<size_t>(n_));
+    for (int64_t k = 0; k < n_; ++k) drawn_[static_cast<size_t>(k)] = Drawn(k);
+    m_ = static_cast<int64_t>(std::ceil(halfWindowPx_ / rm_ / stepRad_));
     edges_.clear();
     ends_.assign(static_cast<size_t>(n_ + 1), {});
     for (int64_t k = 0; k <= n_; ++k) {
@@ -126,7 +141,7 @@ class TrackInk {
       Pt last{INT64_MIN, INT64_MIN};
       bool lastInk = false;
       for (int64_t k = 0; k < samples; ++k) {
-        const Pt p{g_.CenterX + RoundPx(c * rm_), g_.CenterY - RoundPx(sn * rm_)};
+        const Pt p{g_.CenterX + std::lrint(c * rm_), g_.CenterY - std::lrint(sn * rm_)};
         if (p.x != last.x || p.y != last.y) {
           lastInk = InkAt(p, lo + (static_cast<double>(k) + 0.5) * d);
           last = p;
@@ -158,10 +173,15 @@ class TrackInk {
   }
 
  private:
-  bool Filled(int64_t cell) const {  // cell 1..n, any integer taken round the turn
-    int64_t c = ((cell - 1) % n_ + n_) % n_ + 1;
-    return t_.Filled(c);
+  // Cell 1..n, any integer taken round the turn (a window reaches at most
+  // one turn past either end, so no division is needed but for far values).
+  int64_t Wrap(int64_t k) const {
+    if (k < 0) k += n_;
+    if (k >= n_) k -= n_;
+    if (k < 0 || k >= n_) k = ((k % n_) + n_) % n_;
+    return k;
   }
+  bool Filled(int64_t cell) const { return filled_[static_cast<size_t>(Wrap(cell - 1))] != 0; }
   // Edge k (0..n-1) is drawn when a filled cell lies on either side of it;
   // edge 0 stands for the strokes at 0 and at 360 degrees.
   bool Drawn(int64_t k) const { return Filled(k) || Filled(k + 1); }
@@ -193,7 +213,7 @@ class TrackInk {
     const int64_t DX = 2 * (p.x - g_.CenterX), DY = 2 * (p.y - g_.CenterY);
     const int64_t D = DX * DX + DY * DY;
     const int64_t H = g_.HoleRad;
-    if (Interior(D, H)) {
+    if (nearHole_ && Interior(D, H)) {
       return StrokeCovers({g_.CenterX, g_.CenterY - H}, {g_.CenterX, g_.CenterY + H}, w_, p) ||
              StrokeCovers({g_.CenterX - H, g_.CenterY}, {g_.CenterX + H, g_.CenterY}, w_, p);
     }
@@ -203,12 +223,12 @@ class TrackInk {
     if (Interior(D, rIn_) || !Interior(D, rOut_)) return false;
     // The drawn edges near the sample, in cell order.
     const int64_t j = CellAtRad(theta);
-    const int64_t m = static_cast<int64_t>(std::ceil(halfWindowPx_ / rm_ / stepRad_));
+    const int64_t m = m_;
     bool haveCcw = false, any = false;
     int64_t lastCcw = 0, first = 0;
     for (int64_t k = j - 1 - m; k <= j + m; ++k) {
-      if (!Drawn(k)) continue;
-      const int64_t kk = ((k % n_) + n_) % n_;
+      const int64_t kk = Wrap(k);
+      if (!drawn_[static_cast<size_t>(kk)]) continue;
       const Pt a = ends_[kk].first, b = ends_[kk].second;
       if (!Interior(D, laterRad_)) {
         if (StrokeCovers(a, b, w_, p)) return true;
@@ -239,8 +259,12 @@ class TrackInk {
   int32_t laterRad_ = 0;
   std::vector<int32_t> circles_;
   bool full_ = false;
+  bool nearHole_ = false;
   double halfWindowPx_ = 0;
   std::vector<int64_t> edges_;
+  std::vector<char> filled_;  // cell c + 1 is filled
+  std::vector<char> drawn_;   // edge k (0..n-1) is drawn
+  int64_t m_ = 0;             // edges either side of a sample's cell that can reach it
   std::vector<std::pair<Pt, Pt>> ends_;  // the stroke ends of edge k (0..n), inner first
 };
 

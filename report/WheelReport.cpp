@@ -345,8 +345,7 @@ void Counts(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
                     " Q=" + (g.Tracks[2].Filled(k) ? "1" : "0");
         }
         r.IndexAgainst = "counts " + Num(first - 1) + " to " + Num(last - 1) + " (" + states +
-                         "): the index is on for half a cycle, while I is 0, from Q's falling "
-                         "edge to I's rising edge";
+                         "): the index is on for half a cycle, while I is 0";
       } else {
         std::string cells;
         for (int64_t k = first; k <= last && k <= first + 7; ++k) {

@@ -53,6 +53,10 @@ void TestExport::filterSetsTheFormat() {
   QCOMPARE(w.dialogs.SaveDialogs[0]->nameFilters(),
            QStringList({"SVG Files (*.svg)", "PDF Files (*.pdf)", "DXF Files (*.dxf)",
                         "Gerber Files (*.gbr)"}));
+  // In the real dialog the filter picked gives a typed name its extension.
+  emit w.dialogs.SaveDialogs[0]->filterSelected(filter);
+  QCOMPARE(QStringLiteral("*.") + w.dialogs.SaveDialogs[0]->defaultSuffix() + QLatin1Char(')'),
+           filter.mid(filter.indexOf(QLatin1Char('*'))));
   const QByteArray file = ReadAll(Path(written));
   QVERIFY2(file.startsWith(starts), file.left(40).constData());
   QCOMPARE(QDir(scratch->path()).entryList(QDir::Files).size(), 1);
