@@ -103,6 +103,31 @@ MarksBlock MakeMarksBlock(int32_t dx, int32_t dy, const MarkTextSizes& text) {
   return b;
 }
 
+// The marks block with its top-left corner at (left, top) of the sheet.
+void PlaceMarks(PrintSheet& s, const MarksBlock& block, int64_t left, int64_t top) {
+  for (const DotRect& r : block.Strokes) s.Strokes.push_back(Moved(r, left, top));
+  s.MetricBar = Moved(block.MetricBar, left, top);
+  s.InchBar = Moved(block.InchBar, left, top);
+  s.MetricLabel = Moved(block.MetricLabel, left, top);
+  s.InchLabel = Moved(block.InchLabel, left, top);
+  s.Caption = Moved(block.Caption, left, top);
+}
+
+// Centre ticks on the four sides of every copy, mx and my long, their inner
+// ends on the outer diameter: the wheel's edge, so that tick to tick is the
+// diameter.
+void AddCentreTicks(PrintSheet& s, int32_t dx, int32_t dy, int64_t mx, int64_t my) {
+  const int64_t lwx = std::max<int64_t>(1, MmToDots(kStrokeMm, dx));
+  const int64_t lwy = std::max<int64_t>(1, MmToDots(kStrokeMm, dy));
+  for (const DotRect& w : s.Wheels) {
+    const int64_t cx = w.X + (w.W - lwx) / 2, cy = w.Y + (w.H - lwy) / 2;
+    s.Strokes.push_back({w.X - mx, cy, mx, lwy});
+    s.Strokes.push_back({w.X + w.W, cy, mx, lwy});
+    s.Strokes.push_back({cx, w.Y - my, lwx, my});
+    s.Strokes.push_back({cx, w.Y + w.H, lwx, my});
+  }
+}
+
 }  // namespace
 
 int64_t MmToDots(double mm, int32_t dpi) {
@@ -166,23 +191,8 @@ PrintSheet LayOutPrintSheet(int32_t dx, int32_t dy, int32_t pw, int32_t ph, floa
         blockLeft = gridLeft + gridW + gx, blockTop = top + (groupH - block.H) / 2;
       }
       grid(cols, rows, gridLeft, gridTop);
-      for (const DotRect& r : block.Strokes) s.Strokes.push_back(Moved(r, blockLeft, blockTop));
-      s.MetricBar = Moved(block.MetricBar, blockLeft, blockTop);
-      s.InchBar = Moved(block.InchBar, blockLeft, blockTop);
-      s.MetricLabel = Moved(block.MetricLabel, blockLeft, blockTop);
-      s.InchLabel = Moved(block.InchLabel, blockLeft, blockTop);
-      s.Caption = Moved(block.Caption, blockLeft, blockTop);
-      // Centre ticks on the four sides, their inner ends on the outer
-      // diameter: the wheel's edge, so that tick to tick is the diameter.
-      const int64_t lwx = std::max<int64_t>(1, MmToDots(kStrokeMm, dx));
-      const int64_t lwy = std::max<int64_t>(1, MmToDots(kStrokeMm, dy));
-      for (const DotRect& w : s.Wheels) {
-        const int64_t cx = w.X + (w.W - lwx) / 2, cy = w.Y + (w.H - lwy) / 2;
-        s.Strokes.push_back({w.X - mx, cy, mx, lwy});
-        s.Strokes.push_back({w.X + w.W, cy, mx, lwy});
-        s.Strokes.push_back({cx, w.Y - my, lwx, my});
-        s.Strokes.push_back({cx, w.Y + w.H, lwx, my});
-      }
+      PlaceMarks(s, block, blockLeft, blockTop);
+      AddCentreTicks(s, dx, dy, mx, my);
       return s;
     }
   }

@@ -35,6 +35,7 @@ class TestPrint : public QObject {
   void marksWithoutRoomAreAnnounced();
   void previewPaintsThePageAsPrinted();
   void optionsTabInThePrintDialog();
+  void previewDialogRepaintsWithTheOptions();
 
  private:
   // The printer setup answered as "Print to File (PDF)" at dpi on A4.
@@ -337,6 +338,47 @@ void TestPrint::optionsTabInThePrintDialog() {
   QVERIFY(!dialogs.RunPrinterSetup(nullptr, printer, options));
   QCOMPARE(seen, QStringLiteral("111"));  // the tab starts from the options of the run
   QCOMPARE(options, (tarvex::PrintOptions{true, true, true}));
+}
+
+// Qt's preview dialog with the options under the page: a change there
+// paints the page again with it, and stays for the next print.
+void TestPrint::previewDialogRepaintsWithTheOptions() {
+  TQtDialogs dialogs;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(300);
+  tarvex::PrintOptions options;
+  QList<tarvex::PrintOptions> painted;
+  bool found = false;
+  QTimer::singleShot(0, [&] {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+      QApplication::processEvents();
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      auto* tab = dialog ? dialog->findChild<TPrintOptionsTab*>() : nullptr;
+      if (tab && !painted.isEmpty()) {
+        found = tab->isVisible();
+        tab->cbxMirror->setChecked(true);
+        QApplication::processEvents();
+        dialog->reject();
+        return;
+      }
+      QTest::qWait(20);
+    }
+  });
+  dialogs.RunPrintPreview(nullptr, printer, options,
+                          [&](QPrinter& target, const tarvex::PrintOptions& o) {
+                            painted << o;
+                            QPainter p(&target);
+                            p.fillRect(QRect(0, 0, 10, 10), Qt::black);
+                            return false;
+                          });
+  QVERIFY(found);
+  QVERIFY(painted.size() >= 2);
+  QCOMPARE(painted.first(), tarvex::PrintOptions{});
+  QCOMPARE(painted.last(), (tarvex::PrintOptions{false, false, true}));
+  QCOMPARE(options, (tarvex::PrintOptions{false, false, true}));
 }
 
 TARVEX_TEST_MAIN(TestPrint)
