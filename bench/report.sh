@@ -20,14 +20,8 @@ for seed in 1 2 3 4 5 6 7 8; do
   custom+=(-r "$(awk -v s="$seed" 'BEGIN { srand(s); for (i = 0; i < 100000; i++) printf "%d", rand() < 0.5 }')")
 done
 
-wall() {  # wall time of one run in microseconds
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000 ))
-}
-median() { sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'; }
+# shellcheck source=bench/timing.sh
+. "$ROOT/bench/timing.sh"
 
 echo "load: $(uptime | sed 's/.*load average: //')"
 printf '%-9s %-5s %10s %10s %10s %10s\n' wheel form "median ms" "floor ms" "over floor" "bytes"

@@ -1,13 +1,15 @@
 // Times the renderer and the BMP writer on the preview and on the largest
 // wheel, and reports the peak resident memory of the process.
 //
-//   tarvex-bench [-n RUNS] [-o DIR] [--only preview|largest]
+//   tarvex-bench [-n RUNS] [-o DIR] [--only preview|largest|previews]
 //
 // The preview is the 8-track "Absolute Postion Gray Code" wheel at
 // 1152 x 1152, pen 3, reduced to 144 x 144 (its "draw" figure holds the
 // sizing of the enlarged image and the reduction as well); the largest wheel is the same
 // wheel at 12000 pixels per inch, 2.4 inches outer and 0.5 inner diameter:
-// 28800 x 28800, pen 3. Figures are medians of the runs, in milliseconds.
+// 28800 x 28800, pen 3. "previews" draws the thumbnail of every wheel type
+// on 8 tracks, entered as in the window (tarvex-render's options). Figures
+// are medians of the runs, in milliseconds.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include "render/MonoImage.h"
 #include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
+#include "tools/RenderOptions.h"
+#include "wheel/EntryRules.h"
 #include "wheel/WheelDef.h"
 
 namespace {
@@ -69,6 +73,44 @@ void Report(const char* name, int side, const Figures& f) {
   std::printf("  write %7.2f ms (median of %zu)\n", Median(f.write), f.draw.size());
 }
 
+// The thumbnail of each wheel type on 8 tracks, drawn from the entries as
+// typed: in-process draw time (sizing, drawing, reducing).
+int PreviewTypes(int runs) {
+  const std::string custom = std::string(64, '1') + "0101010110";
+  const std::vector<std::vector<std::string>> wheels = {
+      {"UNC", "1024", "1024", "1024", "1024", "1024", "1024", "1024", "1024"},
+      {"IDX", "1024"}, {"TWO", "1024"}, {"TWI", "1024"}, {"GRA"}, {"BIN"},
+      {"CUS", custom, custom, custom, custom, custom, custom, custom, custom}};
+  for (const auto& w : wheels) {
+    tarvex::RenderOptions o;
+    o.type = w[0];
+    o.tracks = "8";
+    o.od = "2.4";
+    o.id = "0.5";
+    o.ppi = "12000";
+    o.rows.assign(w.begin() + 1, w.end());
+    tarvex::EntryInput in;
+    tarvex::WheelDef def;
+    tarvex::EntryReport report;
+    std::string error;
+    if (!tarvex::MakeEntryInput(o, in, error) || !tarvex::ValidateEntries(in, def, report)) {
+      std::fprintf(stderr, "%s: the entries do not validate\n", w[0].c_str());
+      return 1;
+    }
+    std::vector<double> draw;
+    for (int r = 0; r < runs; ++r) {
+      tarvex::MonoImage thumb;
+      if (!thumb.Resize(tarvex::kThumbnailSide, tarvex::kThumbnailSide)) return 1;
+      auto t0 = Clock::now();
+      if (!tarvex::DrawThumbnail(def, thumb)) return 1;
+      draw.push_back(Ms(t0, Clock::now()));
+    }
+    std::printf("preview  %s 8 tracks  draw %6.2f ms (median of %d)\n", w[0].c_str(), Median(draw),
+                runs);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,11 +122,13 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "-o") && i + 1 < argc) dir = argv[++i];
     else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [-n RUNS] [-o DIR] [--only preview|largest]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [-n RUNS] [-o DIR] [--only preview|largest|previews]\n",
+                   argv[0]);
       return 2;
     }
   }
   std::string reason;
+  if (only == "previews") return PreviewTypes(runs);
 
   if (only.empty() || only == "preview") {
     const tarvex::WheelDef def = GrayWheel(8, 2.4f, 0.5f, 480);

@@ -17,15 +17,8 @@ gray8=(-t GRA -n 8 --od 1 --id 0.3 --ppi 600)
 dense=(-t UNC -n 8 --od 4 --id 1 --ppi 1200)
 for i in 1 2 3 4 5 6 7 8; do dense+=(-r 10000); done
 
-# Wall time of one run in microseconds.
-wall() {
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null
-  t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000 ))
-}
-median() { sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'; }
+# shellcheck source=bench/timing.sh
+. "$ROOT/bench/timing.sh"
 
 echo "load: $(uptime | sed 's/.*load average: //')"
 printf '%-8s %-7s %10s %10s %10s %12s\n' wheel format "median ms" "floor ms" "over floor" "bytes"

@@ -274,19 +274,12 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
 }
 
 void Canvas::LineTo(int32_t x, int32_t y) {
-  const int64_t ax = ClampCoord(curX_), ay = ClampCoord(curY_);
-  const int64_t bx = ClampCoord(x), by = ClampCoord(y);
+  const Segment seg{curX_, curY_, x, y};
   curX_ = x;
   curY_ = y;
   if (width_ <= 0 || height_ <= 0) return;
-  const int64_t w = ClampPen(penWidth_);
-  if (std::abs(by - ay) >= std::abs(bx - ax)) {
-    if (ay <= by) StrokeSteep(ax, ay, bx, by, w);
-    else StrokeSteep(bx, by, ax, ay, w);
-  } else {
-    if (ax <= bx) StrokeShallow(ax, ay, bx, by, w);
-    else StrokeShallow(bx, by, ax, ay, w);
-  }
+  auto pen = [this](int64_t row, int64_t lo, int64_t hi) { PenSpan(row, lo, hi); };
+  StrokeRows(seg, ClampPen(penWidth_), 0, height_ - 1, pen);
 }
 
 void Canvas::PenSpan(int64_t row, int64_t lo, int64_t hi) {
@@ -297,14 +290,30 @@ void Canvas::PenSpan(int64_t row, int64_t lo, int64_t hi) {
               penColor_);
 }
 
+template <class Sink>
+void Canvas::StrokeRows(const Segment& seg, int64_t w, int64_t rowMin, int64_t rowMax,
+                        Sink& sink) const {
+  const int64_t ax = ClampCoord(seg.ax), ay = ClampCoord(seg.ay);
+  const int64_t bx = ClampCoord(seg.bx), by = ClampCoord(seg.by);
+  if (std::abs(by - ay) >= std::abs(bx - ax)) {
+    if (ay <= by) StrokeSteep(ax, ay, bx, by, w, rowMin, rowMax, sink);
+    else StrokeSteep(bx, by, ax, ay, w, rowMin, rowMax, sink);
+  } else {
+    if (ax <= bx) StrokeShallow(ax, ay, bx, by, w, rowMin, rowMax, sink);
+    else StrokeShallow(bx, by, ax, ay, w, rowMin, rowMax, sink);
+  }
+}
+
 // In each row from a to b (ay <= by) the w pixels whose centres lie within
 // -w/2 <= x - x(y) < w/2 of the segment's column x(y).
-void Canvas::StrokeSteep(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w) {
+template <class Sink>
+void Canvas::StrokeSteep(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w,
+                         int64_t rowMin, int64_t rowMax, Sink& sink) const {
   const int64_t dx = bx - ax, dy = by - ay;
-  const int64_t yFirst = std::max<int64_t>(0, ay), yLast = std::min<int64_t>(height_ - 1, by);
+  const int64_t yFirst = std::max(rowMin, ay), yLast = std::min(rowMax, by);
   if (yFirst > yLast) return;
   if (dy == 0) {  // a single point: one row of w pixels
-    PenSpan(ay, ax - w / 2, ax - w / 2 + w - 1);
+    sink(ay, ax - w / 2, ax - w / 2 + w - 1);
     return;
   }
   // First column: ceil((2 ax dy + 2 v dx - w dy) / (2 dy)) = -floor(N / (2 dy)),
@@ -314,7 +323,7 @@ void Canvas::StrokeSteep(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t
   first.Init(w * dy - 2 * ax * dy - 2 * v0 * dx, -2 * dx, 2 * dy);
   for (int64_t row = yFirst; row <= yLast; ++row) {
     const int64_t lo = -first.q;
-    PenSpan(row, lo, lo + w - 1);
+    sink(row, lo, lo + w - 1);
     first.Step();
   }
 }
@@ -323,17 +332,19 @@ void Canvas::StrokeSteep(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t
 // centres lie within -w/2 <= y - y(x) < w/2 of the segment's row y(x). Row
 // by row that is the columns u = x - ax in 0 .. dx with
 // (2v - w) dx < 2 u dy <= (2v + w) dx.
-void Canvas::StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w) {
+template <class Sink>
+void Canvas::StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w,
+                           int64_t rowMin, int64_t rowMax, Sink& sink) const {
   const int64_t dx = bx - ax, dy = by - ay;
   const int64_t half = (w + 1) / 2;
-  const int64_t yFirst = std::max<int64_t>(0, std::min(ay, by) - half);
-  const int64_t yLast = std::min<int64_t>(height_ - 1, std::max(ay, by) + half);
+  const int64_t yFirst = std::max(rowMin, std::min(ay, by) - half);
+  const int64_t yLast = std::min(rowMax, std::max(ay, by) + half);
   if (yFirst > yLast) return;
   const int64_t v0 = yFirst - ay;
   if (dy == 0) {
     for (int64_t row = yFirst; row <= yLast; ++row) {
       const int64_t v = row - ay;
-      if (2 * v - w < 0 && 0 <= 2 * v + w) PenSpan(row, ax, bx);
+      if (2 * v - w < 0 && 0 <= 2 * v + w) sink(row, ax, bx);
     }
     return;
   }
@@ -353,10 +364,49 @@ void Canvas::StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64
     }
     ulo = std::max<int64_t>(ulo, 0);
     uhi = std::min(uhi, dx);
-    if (ulo <= uhi) PenSpan(row, ax + ulo, ax + uhi);
+    if (ulo <= uhi) sink(row, ax + ulo, ax + uhi);
     lower.Step();
     upper.Step();
   }
+}
+
+// The strokes are all of the pen's colour, so their order does not matter:
+// the rows are shared out in bands, and each band draws every stroke's part
+// in it, keeping per row one open span that takes in every span overlapping
+// or touching it and is laid on when a span lies apart, or at the end.
+void Canvas::StrokeAll(const std::vector<Segment>& segs) {
+  if (segs.empty() || width_ <= 0 || height_ <= 0) return;
+  Flush();
+  if (penColor_ != base_) clean_ = false;
+  const int64_t w = ClampPen(penWidth_);
+  const int threads = defer_ ? HelperThreads::DefaultHelpers() + 1 : 1;
+  const int32_t parts = threads == 1 ? 1 : 4 * threads;  // uneven bands even out
+  const int32_t rows = (height_ + parts - 1) / parts;
+  helpers_.Run(parts, [&](int part) {
+    const int32_t r0 = part * rows, r1 = std::min(height_, r0 + rows);  // rows r0 .. r1-1
+    if (r0 >= r1) return;
+    std::vector<int32_t> openLo(static_cast<size_t>(r1 - r0), -1), openHi(openLo.size(), -1);
+    auto sink = [&](int64_t row, int64_t lo, int64_t hi) {
+      lo = std::max<int64_t>(lo, 0);
+      hi = std::min<int64_t>(hi, width_ - 1);
+      if (lo > hi) return;
+      int32_t& ol = openLo[static_cast<size_t>(row - r0)];
+      int32_t& oh = openHi[static_cast<size_t>(row - r0)];
+      if (ol >= 0 && lo <= oh + 1 && hi + 1 >= ol) {
+        ol = std::min(ol, static_cast<int32_t>(lo));
+        oh = std::max(oh, static_cast<int32_t>(hi));
+        return;
+      }
+      if (ol >= 0) ApplySpan(static_cast<int32_t>(row), ol, oh + 1, penColor_);
+      ol = static_cast<int32_t>(lo);
+      oh = static_cast<int32_t>(hi);
+    };
+    for (const Segment& seg : segs) StrokeRows(seg, w, r0, r1 - 1, sink);
+    for (int32_t y = r0; y < r1; ++y)
+      if (openLo[static_cast<size_t>(y - r0)] >= 0)
+        ApplySpan(y, openLo[static_cast<size_t>(y - r0)], openHi[static_cast<size_t>(y - r0)] + 1,
+                  penColor_);
+  });
 }
 
 void Canvas::FloodFill(int32_t x, int32_t y, Color border) {
@@ -400,12 +450,28 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
     const double turn = (std::atan2(p.y - cy, p.x - cx) + M_PI) / (2 * M_PI);  // 0 .. 1
     share[std::clamp(static_cast<int>(turn * threads), 0, threads - 1)].push_back(p);
   }
+  FloodFillShares(share, border);
+}
+
+void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border) {
+  if (brushColor_ != border || shares.empty()) return;
+  Flush();
+  if (border != base_) clean_ = false;
+  if (!defer_ || border == base_) {  // see FloodFillAll: alone
+    for (const auto& share : shares)
+      for (const Point& p : share)
+        if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
+          FillFrom<false>(p.x, p.y, border, stack_);
+    return;
+  }
   // Each thread keeps its seed stack in a vector of its own: stacks side by
   // side in one array would share cache lines, and every push and pop would
   // pass them from thread to thread.
-  helpers_.Run(threads, [&](int t) {
+  helpers_.Run(static_cast<int>(shares.size()), [&](int t) {
     std::vector<Seed> stack;
-    for (const Point& p : share[t]) FillFrom<true>(p.x, p.y, border, stack);
+    for (const Point& p : shares[static_cast<size_t>(t)])
+      if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
+        FillFrom<true>(p.x, p.y, border, stack);
   });
   // The fills did not mark the blocks they wrote: a shared mark per span
   // would pass the rows' marks from thread to thread. Marking all blocks

@@ -84,6 +84,17 @@ class Canvas {
   void MoveTo(int32_t x, int32_t y) { curX_ = x; curY_ = y; }
   void LineTo(int32_t x, int32_t y);
 
+  // A stroke from (ax, ay) to (bx, by), as MoveTo then LineTo draw it.
+  struct Segment {
+    int32_t ax, ay, bx, by;
+  };
+  // Every segment's stroke, with the pen: the same pixels as MoveTo and
+  // LineTo for each in turn (the current position is left alone). The
+  // strokes of a large image are shared out among the helper threads by
+  // rows, and each row's overlapping strokes are laid on as one span: the
+  // way to draw many strokes that lie close together.
+  void StrokeAll(const std::vector<Segment>& segs);
+
   // Border flood fill: from the seed, every pixel reachable through pixels
   // not of the border colour takes the brush colour. A seed of the border
   // colour, or outside the image, changes nothing. No recursion: span by
@@ -99,6 +110,36 @@ class Canvas {
     int32_t x, y;
   };
   void FloodFillAll(const std::vector<Point>& seeds, Color border);
+  // The same with the seeds already shared out: each share is filled by one
+  // thread, on a large image (shares of neighbouring regions, such as bands
+  // of rows, keep the threads out of one another's cache lines).
+  void FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border);
+
+  // Every pixel of the rectangle x0 .. x1, y0 .. y1 (inclusive; at most 57
+  // pixels wide) has colour c, as PixelAt reads them (White outside the
+  // image). Reads whole bytes of each row.
+  bool BlockIs(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Color c) {
+    if (x0 < 0 || y0 < 0 || x1 >= width_ || y1 >= height_) {
+      for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+          if (PixelAt(x, y) != c) return false;
+      return true;
+    }
+    if (pendingCount_ != 0) Flush();
+    const int32_t b0 = x0 >> 3, n = x1 - x0 + 1;
+    const uint64_t want = c == Color::White ? ~uint64_t{0} >> (64 - n) : 0;
+    for (int32_t y = y0; y <= y1; ++y) {
+      const uint8_t* row = RowPtr(y);
+      uint64_t w = 0;  // bytes b0 .. (x1 >> 3), big-endian, left-aligned at bit 63
+      for (int32_t b = b0, k = 0; b <= (x1 >> 3); ++b, ++k) w |= uint64_t{row[b]} << (56 - 8 * k);
+      if (((w << (x0 & 7)) >> (64 - n)) != want) return false;
+    }
+    return true;
+  }
+
+  // The helper threads of this surface, for work that only reads the image
+  // (no drawing operation may run meanwhile; Flush first).
+  HelperThreads& Helpers() { return helpers_; }
 
   // The colour of a pixel as drawn so far (White outside the image).
   Color PixelAt(int32_t x, int32_t y) {
@@ -134,10 +175,17 @@ class Canvas {
   }
   // Pixels lo .. hi (inclusive, clipped) of a row take the pen colour.
   void PenSpan(int64_t row, int64_t lo, int64_t hi);
-  // The stroke of LineTo (pen width w) from a to b: steep with ay <= by,
-  // shallow with ax < bx.
-  void StrokeSteep(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w);
-  void StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w);
+  // The stroke of LineTo (pen width w) along seg, in rows rowMin .. rowMax
+  // only: calls sink(row, lo, hi) for the pixels lo .. hi (inclusive, not
+  // clipped) of each row. Steep with ay <= by, shallow with ax < bx.
+  template <class Sink>
+  void StrokeRows(const Segment& seg, int64_t w, int64_t rowMin, int64_t rowMax, Sink& sink) const;
+  template <class Sink>
+  void StrokeSteep(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w, int64_t rowMin,
+                   int64_t rowMax, Sink& sink) const;
+  template <class Sink>
+  void StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w, int64_t rowMin,
+                     int64_t rowMax, Sink& sink) const;
   // The rest of PaintSpan, for a span within the image.
   void PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c);
   static uint64_t Packed(int32_t y, int32_t x0, int32_t x1, Color c) {

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <deque>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "render/Canvas.h"
@@ -15,6 +21,33 @@ constexpr long double kPi = 3.141592653589793238462643383279502884L;
 // A cell whose inner edge is shorter than the pen plus this many pixels can
 // have its seed covered by its edge strokes, or be pinched into pieces.
 constexpr long double kNarrowMargin = 3;
+
+// The sine and cosine of one angle.
+struct SinCos {
+  long double s = 0, c = 0;
+  bool known = false;
+  void Set(double radians) {
+    sincosl(radians, &s, &c);
+    known = true;
+  }
+};
+
+// RoundPixel(c * r) for a radius r, with cd the double nearest to c: from
+// the double product wherever that lies clear of a tie (it differs from the
+// extended one by less than 2^-36 for any radius of an image), so that the
+// x87 unit is left out of the inner loops; from the extended product near
+// a tie.
+inline int32_t RoundProduct(double cd, long double c, int32_t r) {
+#if defined(__x86_64__)
+  const double d = cd * r;
+  const long long n = _mm_cvtsd_si64(_mm_set_sd(d));  // nearest, ties to even
+  const double off = d - static_cast<double>(n);
+  if (off < 0.4999999 && off > -0.4999999 && d > -1e9 && d < 1e9) return static_cast<int32_t>(n);
+#else
+  (void)cd;
+#endif
+  return RoundPixel(c * r);
+}
 
 }  // namespace
 
@@ -34,6 +67,82 @@ void TDrawWheel::PolarToXY(TPolarPoint& P) const {
 }
 
 namespace {
+
+// The cosines and sines of the cell angles of one cell count, each computed
+// the first time it is asked for: the tracks of one count (most tracks of
+// the Gray, binary and unencoded types) share them, and each edge serves
+// the two cells beside it.
+class AngleTable {
+ public:
+  explicit AngleTable(const TrackGeometry& t)
+      : cells_(t.Cells), step_(t.Step), edge_(Size()), edgeD_(Size()), middle_(Size()) {}
+  int32_t Cells() const { return cells_; }
+  float Angle(int64_t j) const { return CellEdge(static_cast<int32_t>(j), step_); }
+  // Edge j (0 <= j <= n) at extended precision, as PolarToXY computes it.
+  const SinCos& Edge(int64_t j) {
+    SinCos& e = edge_[static_cast<size_t>(j)];
+    if (!e.known) e.Set(TDrawWheel::DegToRad(Angle(j)));
+    return e;
+  }
+  // Edge j from the double-precision cosine and sine.
+  const SinCos& EdgeD(int64_t j) {
+    SinCos& e = edgeD_[static_cast<size_t>(j)];
+    if (!e.known) {
+      const double rad = TDrawWheel::DegToRad(Angle(j));
+      e.s = std::sin(rad);
+      e.c = std::cos(rad);
+      e.known = true;
+    }
+    return e;
+  }
+  // The middle of cell j (1 <= j <= n): (A + B) / 2 in double precision.
+  const SinCos& Middle(int64_t j) {
+    SinCos& m = middle_[static_cast<size_t>(j)];
+    if (!m.known) {
+      const double a = Angle(j - 1), b = Angle(j);
+      m.Set(TDrawWheel::DegToRad((a + b) / 2));
+    }
+    return m;
+  }
+
+ private:
+  size_t Size() const { return cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0; }
+  int32_t cells_;
+  float step_;
+  std::vector<SinCos> edge_, edgeD_, middle_;
+};
+
+// The tables of the cell counts of one wheel.
+class AngleTables {
+ public:
+  AngleTable& For(const TrackGeometry& t) {
+    for (AngleTable& a : tables_)
+      if (a.Cells() == t.Cells) return a;
+    return tables_.emplace_back(t);
+  }
+
+ private:
+  std::deque<AngleTable> tables_;  // stay in place as more are added
+};
+
+// Calls f(j) for every filled cell j (1-based) of track t, in cell order.
+template <class F>
+void ForEachFilled(const TrackGeometry& t, F&& f) {
+  const int64_t limit = t.FilledLimit();
+  for (int64_t j = 1; j <= limit; ++j)
+    if (t.Pattern[static_cast<size_t>(j - 1)] == '1') f(j);
+}
+
+// A filled cell of a narrow track as the mend reads it: its edges' and its
+// middle's cosines and sines, the middle's also in double precision, and
+// the radii to look at.
+struct MendCell {
+  long double ca, sa, cb, sb;  // the edges, from the double-precision functions
+  long double sm, cm;          // the middle, at extended precision
+  double smd, cmd;
+  int32_t innermost, outermost;
+};
+MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost);
 
 // One drawing of a wheel: the steps of Draw, in the order they run, on the
 // renderer's fields and the wheel's geometry.
@@ -79,13 +188,20 @@ class WheelPainter {
  private:
   // One radial edge of track t at `angle`, unless it is the stroke just
   // drawn (the edge between two filled cells), which changes no pixel.
-  void Edge(const TrackGeometry& t, float angle);
-  // The narrow-cell mend of one filled cell from angle a to b.
-  void MendCell(double a, double b, int32_t innermost, int32_t outermost);
+  void Edge(const TrackGeometry& t, const SinCos& angle);
+  // The narrow-cell mend: the open pixels along the middles of the filled
+  // cells of narrow tracks flooded.
+  void MendNarrowCells();
+  // Calls found(x, y) for the open pixels of one cell's middle within rows
+  // y0 .. y1-1.
+  template <class Found>
+  void OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Found&& found) const;
   // Cells whose inner edge is shorter than the pen plus 3 pixels can have
   // their seed covered by their edge strokes or be pinched into pieces;
   // cells narrower than the pen even at their outer edge are all ink anyway.
   bool Narrow(const TrackGeometry& t) const;
+  // Neighbouring edges lie closer than the pen at the track's inner edge.
+  bool DenseEdges(const TrackGeometry& t) const;
 
   const TDrawWheel& w_;
   const WheelGeometry& g_;
@@ -95,23 +211,38 @@ class WheelPainter {
   bool strokesSince_ = false;
   bool havePrev_ = false;  // the last edge stroke drawn, from prevIn_ to prevOut_
   TPolarPoint prevIn_, prevOut_;
+  AngleTables angles_;
+  bool batching_ = false;  // the edges go to batch_, drawn together at the track's end
+  std::vector<Canvas::Segment> batch_;
 };
 
 void WheelPainter::TrackLines(const TrackGeometry& t) {
   Circle(t.OuterRadPx);
   Circle(t.InnerRadPx);
   havePrev_ = false;
-  t.ForEachFilledCell([&](float a, float b) {
-    Edge(t, a);
-    Edge(t, b);
+  // Where neighbouring edges lie closer than the pen, their strokes overlap
+  // in every row they share: they are drawn together, each row's ink as one
+  // span.
+  batch_.clear();
+  batching_ = DenseEdges(t);
+  AngleTable& angles = angles_.For(t);
+  ForEachFilled(t, [&](int64_t j) {
+    Edge(t, angles.Edge(j - 1));
+    Edge(t, angles.Edge(j));
   });
+  if (batching_) canvas_.StrokeAll(batch_);
+  batching_ = false;
 }
 
-void WheelPainter::Edge(const TrackGeometry& t, float angle) {
+bool WheelPainter::DenseEdges(const TrackGeometry& t) const {
+  const long double pen = std::max(pen_, 1);
+  return 2 * kPi * std::max(std::max(t.InnerRadPx, w_.HoleRad), 0) / t.Cells < pen;
+}
+
+void WheelPainter::Edge(const TrackGeometry& t, const SinCos& angle) {
   // Both ends share the angle: one cosine and sine for the two, as
   // PolarToXY would compute them.
-  long double s, c;
-  sincosl(TDrawWheel::DegToRad(angle), &s, &c);
+  const long double s = angle.s, c = angle.c;
   TPolarPoint a, b;
   a.X = w_.CenterX + RoundPixel(c * t.InnerRadPx);
   a.Y = w_.CenterY - RoundPixel(s * t.InnerRadPx);
@@ -119,8 +250,12 @@ void WheelPainter::Edge(const TrackGeometry& t, float angle) {
   b.Y = w_.CenterY - RoundPixel(s * t.OuterRadPx);
   if (havePrev_ && a.X == prevIn_.X && a.Y == prevIn_.Y && b.X == prevOut_.X && b.Y == prevOut_.Y)
     return;
-  canvas_.MoveTo(a.X, a.Y);
-  canvas_.LineTo(b.X, b.Y);
+  if (batching_) {
+    batch_.push_back({a.X, a.Y, b.X, b.Y});
+  } else {
+    canvas_.MoveTo(a.X, a.Y);
+    canvas_.LineTo(b.X, b.Y);
+  }
   strokesSince_ = true;
   prevIn_ = a;
   prevOut_ = b;
@@ -133,16 +268,27 @@ void WheelPainter::FillCells() {
   for (int i = 1; i <= g_.NumTracks; ++i) {
     const TrackGeometry& t = g_.Tracks[i];
     if (t.Blank) continue;
+    // The seed of a cell: PolarToXY of the middle radius and angle.
     const int32_t seedRadius = (t.InnerRadPx + t.OuterRadPx) / 2;
-    t.ForEachFilledCell([&](double a, double b) {
-      TPolarPoint seed;
-      seed.Radius = seedRadius;
-      seed.Angle = (a + b) / 2;
-      w_.PolarToXY(seed);
-      seeds.push_back({seed.X, seed.Y});
+    AngleTable& angles = angles_.For(t);
+    ForEachFilled(t, [&](int64_t j) {
+      const SinCos& m = angles.Middle(j);
+      seeds.push_back({w_.CenterX + RoundPixel(m.c * seedRadius),
+                       w_.CenterY - RoundPixel(m.s * seedRadius)});
     });
   }
   canvas_.FloodFillAll(seeds, w_.InkColor);
+  MendNarrowCells();
+}
+
+// The mend floods every open region that holds a pixel of a narrow cell's
+// own along its middle. Which regions those are does not depend on the
+// order of the fills (a fill takes exactly its own region; regions never
+// join), so the cells' middles can be looked over in any order, and the
+// regions found flooded at once or afterwards.
+void WheelPainter::MendNarrowCells() {
+  std::vector<MendCell> cells;
+  int64_t work = 0;  // radii to look at
   for (int i = 1; i <= g_.NumTracks; ++i) {
     const TrackGeometry& t = g_.Tracks[i];
     if (t.Blank || !Narrow(t)) continue;
@@ -151,8 +297,56 @@ void WheelPainter::FillCells() {
     const int32_t margin = (pen_ > 0 ? pen_ : 1) / 2 + 2;
     const int32_t innermost = std::max(t.InnerRadPx, w_.HoleRad) + margin;
     const int32_t outermost = t.OuterRadPx - margin;
-    t.ForEachFilledCell([&](double a, double b) { MendCell(a, b, innermost, outermost); });
+    if (innermost > outermost) continue;
+    AngleTable& angles = angles_.For(t);
+    ForEachFilled(t, [&](int64_t j) {
+      cells.push_back(MakeMendCell(angles, j, innermost, outermost));
+      work += outermost - innermost + 1;
+    });
   }
+  if (cells.empty()) return;
+  const Color ink = w_.InkColor;
+  if (work < (int64_t{1} << 20)) {  // little to read (a preview): here, flooding at once
+    auto fill = [&](int32_t x, int32_t y) { canvas_.FloodFill(x, y, ink); };
+    for (const MendCell& c : cells) OpenAlongMiddle(c, INT32_MIN, INT32_MAX, fill);
+    return;
+  }
+  // Much to read: band of rows by band, each band's cells in turn, so that
+  // the rows read stay in the cache, the bands shared among the helper
+  // threads. A few bands a thread at a time: first read (the image is not
+  // written meanwhile), then what was found flooded, each thread its bands'.
+  canvas_.Flush();
+  constexpr int32_t kBandRows = 64, kBandsAThread = 4;
+  const int32_t bands = std::max((g_.Side + kBandRows - 1) / kBandRows, 1);
+  const int threads = HelperThreads::DefaultHelpers() + 1;
+  std::vector<std::vector<Canvas::Point>> found(static_cast<size_t>(threads));
+  for (int32_t first = 0; first < bands; first += threads * kBandsAThread) {
+    canvas_.Helpers().Run(threads, [&](int t) {
+      auto keep = [&](int32_t x, int32_t y) { found[static_cast<size_t>(t)].push_back({x, y}); };
+      const int32_t from = first + t * kBandsAThread, to = std::min(bands, from + kBandsAThread);
+      for (int32_t band = from; band < to; ++band)
+        for (const MendCell& c : cells)
+          OpenAlongMiddle(c, band == 0 ? INT32_MIN : band * kBandRows,
+                          band + 1 == bands ? INT32_MAX : (band + 1) * kBandRows, keep);
+    });
+    canvas_.FloodFillShares(found, ink);
+    for (auto& f : found) f.clear();
+  }
+}
+
+MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost) {
+  MendCell c;
+  c.ca = angles.EdgeD(j - 1).c;
+  c.sa = angles.EdgeD(j - 1).s;
+  c.cb = angles.EdgeD(j).c;
+  c.sb = angles.EdgeD(j).s;
+  c.sm = angles.Middle(j).s;
+  c.cm = angles.Middle(j).c;
+  c.smd = static_cast<double>(c.sm);
+  c.cmd = static_cast<double>(c.cm);
+  c.innermost = innermost;
+  c.outermost = outermost;
+  return c;
 }
 
 bool WheelPainter::Narrow(const TrackGeometry& t) const {
@@ -161,32 +355,73 @@ bool WheelPainter::Narrow(const TrackGeometry& t) const {
   return innerPitch < pen + kNarrowMargin && 2 * kPi * t.OuterRadPx / t.Cells >= pen;
 }
 
-// Fills whatever is still open along the cell's middle, so that a filled
-// cell never lets light through. A pixel counts as the cell's own only when
-// its centre lies at least half a pixel inside both ideal edges: the drawn
-// edge lies within a pixel of the ideal one, so such a pixel cannot belong
-// to the neighbouring cell.
-void WheelPainter::MendCell(double a, double b, int32_t innermost, int32_t outermost) {
-  const double middle = (a + b) / 2;
-  const long double ca = std::cos(TDrawWheel::DegToRad(a)), sa = std::sin(TDrawWheel::DegToRad(a));
-  const long double cb = std::cos(TDrawWheel::DegToRad(b)), sb = std::sin(TDrawWheel::DegToRad(b));
+// The pixels still open along the cell's middle whose row lies in y0 .. y1-1,
+// which the mend floods so that a filled cell never lets light through. A
+// pixel counts as the cell's own only when its centre lies at least half a
+// pixel inside both ideal edges: the drawn edge lies within a pixel of the
+// ideal one, so such a pixel cannot belong to the neighbouring cell.
+template <class Found>
+void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Found&& found) const {
   const int32_t cx = w_.CenterX, cy = w_.CenterY;
+  // The radii whose middle point can lie in the band (py = cy - round(sm r)).
+  int64_t rFirst = c.innermost, rLast = c.outermost;
+  if (std::fabs(c.smd) > 1e-12) {
+    const double ra = (cy - static_cast<double>(y1) - 1) / c.smd;
+    const double rb = (cy - static_cast<double>(y0) + 1) / c.smd;
+    rFirst = std::max<int64_t>(rFirst, static_cast<int64_t>(std::floor(std::min(ra, rb))) - 1);
+    rLast = std::min<int64_t>(rLast, static_cast<int64_t>(std::ceil(std::max(ra, rb))) + 1);
+  } else if (cy < static_cast<int64_t>(y0) - 1 || cy > static_cast<int64_t>(y1) + 1) {
+    return;
+  }
   const Color ink = w_.InkColor;
   auto inside = [&](int32_t x, int32_t y) {
-    const long double dx = x - cx, dy = cy - y;  // counter-clockwise up
-    const long double fromA = ca * dy - sa * dx;  // > 0: past edge A
-    const long double toB = sb * dx - cb * dy;    // > 0: before edge B
+    const long double dx = x - cx, dy = cy - y;      // counter-clockwise up
+    const long double fromA = c.ca * dy - c.sa * dx;  // > 0: past edge A
+    const long double toB = c.sb * dx - c.cb * dy;    // > 0: before edge B
     const long double r2 = dx * dx + dy * dy;
-    return fromA >= 0.5L && toB >= 0.5L && r2 >= static_cast<long double>(innermost) * innermost &&
-           r2 <= static_cast<long double>(outermost) * outermost;
+    return fromA >= 0.5L && toB >= 0.5L &&
+           r2 >= static_cast<long double>(c.innermost) * c.innermost &&
+           r2 <= static_cast<long double>(c.outermost) * c.outermost;
   };
-  long double sm, cm;
-  sincosl(TDrawWheel::DegToRad(middle), &sm, &cm);
-  for (int32_t r = innermost; r <= outermost; ++r) {
-    const int32_t px = cx + RoundPixel(cm * r), py = cy - RoundPixel(sm * r);
-    for (int32_t y = py - 1; y <= py + 1; ++y)
-      for (int32_t x = px - 1; x <= px + 1; ++x)
-        if (canvas_.PixelAt(x, y) != ink && inside(x, y)) canvas_.FloodFill(x, y, ink);
+  // Open pixels side by side lie in one region, and so do two diagonal
+  // neighbours with an open pixel beside both: of a chain of open pixels
+  // along the middle, once one of the cell's own is reported the rest of
+  // the chain is not. The open pixels of the last radius and of this one
+  // are remembered, each with whether its region was reported.
+  struct Known {
+    int32_t x, y;
+    bool reported;
+  };
+  Known last[9], now[9];
+  int nLast = 0, nNow = 0;
+  auto open = [&](int32_t x, int32_t y) { return canvas_.PixelAt(x, y) != ink; };
+  auto reported = [&](int32_t x, int32_t y) {
+    auto joins = [&](const Known& p) {
+      if (!p.reported) return false;
+      const int32_t ax = std::abs(p.x - x), ay = std::abs(p.y - y);
+      return ax + ay <= 1 || (ax == 1 && ay == 1 && (open(p.x, y) || open(x, p.y)));
+    };
+    return std::any_of(last, last + nLast, joins) || std::any_of(now, now + nNow, joins);
+  };
+  for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
+    const int32_t py = cy - RoundProduct(c.smd, c.sm, r);
+    if (py < y0 || py >= y1) continue;
+    const int32_t px = cx + RoundProduct(c.cmd, c.cm, r);
+    nNow = 0;
+    if (!canvas_.BlockIs(px - 1, py - 1, px + 1, py + 1, ink)) {  // all ink: the common case
+      for (int32_t y = py - 1; y <= py + 1; ++y)
+        for (int32_t x = px - 1; x <= px + 1; ++x)
+          if (open(x, y)) {
+            bool done = reported(x, y);
+            if (!done && inside(x, y)) {
+              found(x, y);
+              done = true;
+            }
+            now[nNow++] = {x, y, done};
+          }
+    }
+    std::copy(now, now + nNow, last);
+    nLast = nNow;
   }
 }
 

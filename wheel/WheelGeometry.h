@@ -28,9 +28,19 @@ inline constexpr double kMmPerInch = 25.4;
 // position of the wheel is rounded. Values beyond the 32-bit range (only
 // from a definition the entry rules refuse) give 0.
 [[nodiscard]] inline int32_t RoundPixel(long double v) {
+#if defined(__x86_64__) || defined(__i386__)
+  // The x87 store rounds in the current mode (nearest, ties to even) as
+  // rint does; a cast would switch the mode to truncation and back, which
+  // stalls the pipeline in the drawing's inner loops.
+  if (!(v > -4e18L && v < 4e18L)) return 0;  // NaN too
+  long long i;
+  __asm__("fistpll %0" : "=m"(i) : "t"(v) : "st");
+  return i >= -2147483648LL && i <= 2147483647LL ? static_cast<int32_t>(i) : 0;
+#else
   const long double r = std::rint(v);  // the default mode: nearest, ties to even
   if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return 0;
   return static_cast<int32_t>(r);
+#endif
 }
 
 // The cell angles of a track of n cells (n >= 1), in degrees counter-clockwise

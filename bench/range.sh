@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The range section of the benchmark: tarvex-render over the range of wheels
+# against the floor program (bench/floor.c: allocate, paint white, fill the
+# disc, write the BMP) at the same side, whole processes timed by
+# /usr/bin/time, ours and the floor in turn (A B A B ...), medians; the
+# figure to read is the ratio.
+#
+#   bench/range.sh              every case, 3 runs each
+#   RUNS=5 bench/range.sh       more runs
+#   CASES=dense|sizes|previews  one part only
+# BUILD is the build folder (default build), OUT the scratch folder.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build}
+OUT=${OUT:-/tmp/tarvex-range}
+RUNS=${RUNS:-3}
+CASES=${CASES:-dense sizes previews}
+RENDER=$BUILD/tarvex-render
+mkdir -p "$OUT"
+cc -O2 "$ROOT/bench/floor.c" -lm -o "$OUT/floor"
+
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# timed FILE COMMAND...: appends "wall-seconds peak-KB" of one run to FILE
+# (the wall clock read around the run; /usr/bin/time gives the peak).
+timed() {
+  local file=$1 t0 t1
+  shift
+  t0=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$OUT/t" "$@" >/dev/null 2>"$OUT/err" || { cat "$OUT/err" >&2; return 1; }
+  t1=$(date +%s%N)
+  echo "$(( (t1 - t0) / 1000 ))e-6 $(cat "$OUT/t")" >>"$file"
+}
+
+# row LABEL SIDE ARGS...: ours on the wheel of ARGS against the floor at SIDE.
+row() {
+  local label=$1 side=$2
+  shift 2
+  : >"$OUT/ours.t"
+  : >"$OUT/floor.t"
+  for _ in $(seq "$RUNS"); do
+    timed "$OUT/ours.t" "$RENDER" "$@" -o "$OUT/ours.bmp"
+    timed "$OUT/floor.t" "$OUT/floor" disc "$side" "$OUT/floor.bmp"
+  done
+  local ours floor peak
+  ours=$(cut -d' ' -f1 "$OUT/ours.t" | median)
+  floor=$(cut -d' ' -f1 "$OUT/floor.t" | median)
+  peak=$(cut -d' ' -f2 "$OUT/ours.t" | median)
+  awk -v l="$label" -v s="$side" -v o="$ours" -v f="$floor" -v p="$peak" 'BEGIN {
+    printf "| %s | %d | %.3f s | %.3f s | %.2f | %.0f MB |\n", l, s, o, f, (f > 0 ? o / f : 0), p / 1024 }'
+}
+
+# rows N COUNT: N copies of "-r COUNT".
+rows() { local i; for i in $(seq "$1"); do printf -- '-r %s ' "$2"; done; }
+
+WHEEL=(--od 2.4 --id 0.5 --ppi 12000)
+echo "load: $(uptime | sed 's/.*load average/load average/')"
+header() { echo; echo "| $1 | W | ours | floor | ours / floor | peak |"; echo "|---|---|---|---|---|---|"; }
+
+if [[ " $CASES " == *" dense "* ]]; then
+  header "28800 px wheel"
+  for tracks in 1 8; do
+    for n in 16 64 256 1024 4096 16384 100000; do
+      # shellcheck disable=SC2046
+      row "\"Unencoded\", $tracks x $n cells" 28800 -t UNC -n "$tracks" "${WHEEL[@]}" $(rows "$tracks" "$n")
+    done
+  done
+  row "\"Two Track Quadrature\", 2 x 100000 cells" 28800 -t TWO -n 2 "${WHEEL[@]}" -r 50000
+  row "\"Custom\", 1 track of 30140 ones" 28800 -t CUS -n 1 "${WHEEL[@]}" -r "$(head -c 30140 /dev/zero | tr '\0' 1)"
+  row "\"Absolute Postion Gray Code\", 8 tracks" 28800 -t GRA -n 8 "${WHEEL[@]}"
+fi
+
+if [[ " $CASES " == *" sizes "* ]]; then
+  header "8-track Gray wheel, 2.4 in"
+  for side in 1152 2400 4800 9600 14400 19200 28800; do
+    row "\"Absolute Postion Gray Code\", 8 tracks" "$side" -t GRA -n 8 --od 2.4 --id 0.5 --ppi $((side * 10 / 24))
+  done
+fi
+
+if [[ " $CASES " == *" previews "* ]]; then
+  echo
+  echo "Previews, 8 tracks: drawing in the process (tarvex-bench, median of 21), and"
+  echo "tarvex-render --preview as a whole process against the floor at 1152 px:"
+  "$BUILD/tarvex-bench" -n 21 --only previews
+  custom=$(head -c 64 /dev/zero | tr '\0' 1)0101010110
+  header "preview"
+  row "UNC 8 x 1024" 1152 -t UNC -n 8 "${WHEEL[@]}" $(rows 8 1024) --preview
+  row "IDX 1024" 1152 -t IDX -n 8 "${WHEEL[@]}" -r 1024 --preview
+  row "TWO 1024" 1152 -t TWO -n 8 "${WHEEL[@]}" -r 1024 --preview
+  row "TWI 1024" 1152 -t TWI -n 8 "${WHEEL[@]}" -r 1024 --preview
+  row "GRA" 1152 -t GRA -n 8 "${WHEEL[@]}" --preview
+  row "BIN" 1152 -t BIN -n 8 "${WHEEL[@]}" --preview
+  row "CUS 8 x 74" 1152 -t CUS -n 8 "${WHEEL[@]}" $(rows 8 "$custom") --preview
+fi
