@@ -280,6 +280,26 @@ void TempName(char (&name)[kTempNameSize]) {
   name[8 + sizeof random] = '\0';
 }
 
+// The file `name` of the folder `dir` written in place, truncated first:
+// 0 when done, otherwise the error (a file that is no longer regular is
+// refused with EAGAIN).
+int WriteInPlace(int dir, const std::string& name, std::vector<iovec>& buffers) {
+  const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return EAGAIN;
+  }
+  const bool ok = WriteAll(fd, buffers);
+  const int writeErr = errno;
+  const bool closed = ::close(fd) == 0;
+  const int closeErr = errno;
+  if (!ok) return writeErr != 0 ? writeErr : EIO;
+  if (!closed) return closeErr != 0 ? closeErr : EIO;
+  return 0;
+}
+
 // A regular file, or a new one: written beside it and renamed over it.
 Outcome WriteRegular(const Target& t, std::vector<iovec>& buffers, int& err) {
   const std::string folder = FolderOf(t.Path);
@@ -320,18 +340,8 @@ Outcome WriteRegular(const Target& t, std::vector<iovec>& buffers, int& err) {
     // A folder that takes no new file, holding a file we may write: that
     // file is written in place, as an editor would.
     if (exists && (e == EACCES || e == EPERM)) {
-      const int inPlace = ::openat(dir, name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (inPlace < 0) return failed(errno);
-      struct stat st {};
-      if (::fstat(inPlace, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(inPlace);
-        return failed(EAGAIN);
-      }
-      const bool ok = WriteAll(inPlace, buffers);
-      const int writeErr = errno;
-      const bool closed = ::close(inPlace) == 0;
-      if (!ok) return failed(writeErr);
-      if (!closed) return failed(errno);
+      const int inPlaceErr = WriteInPlace(dir, name, buffers);
+      if (inPlaceErr != 0) return failed(inPlaceErr);
       ::close(dir);
       return Outcome::Done;
     }
