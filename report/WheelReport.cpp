@@ -211,120 +211,115 @@ int Classify(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
   return grid;
 }
 
-void Counts(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
+// The bits of every track at angle `mid`, track 1 first ('-' for a blank
+// track), and the code they form (track i is bit i - 1).
+void BitsAt(const WheelGeometry& g, double mid, std::string& bits, uint32_t& code) {
   const int n = g.NumTracks;
-  const int grid = Classify(r, def, g);
-  const TrackGeometry& gt = g.Tracks[grid];
+  bits.assign(static_cast<size_t>(n), '-');
+  code = 0;
+  for (int i = 1; i <= n; ++i) {
+    const TrackGeometry& t = g.Tracks[i];
+    if (t.Blank || t.Cells < 1) continue;
+    const bool f = t.Filled(CellAt(t, mid));
+    bits[static_cast<size_t>(i - 1)] = f ? '1' : '0';
+    if (f) code |= 1u << (i - 1);
+  }
+}
+
+// The decode table of an absolute or custom wheel, on the cells of the grid
+// track gt, and the direction the positions count.
+void CodeCounts(WheelReport& r, const WheelDef& def, const WheelGeometry& g, const TrackGeometry& gt) {
+  const int n = g.NumTracks;
   const bool reversed = IsAbsoluteType(def.WheelType) && def.Direction == 1;
-
-  auto bitsAt = [&](double mid, std::string& bits, uint32_t& code) {
-    bits.assign(static_cast<size_t>(n), '-');
-    code = 0;
-    for (int i = 1; i <= n; ++i) {
-      const TrackGeometry& t = g.Tracks[i];
-      if (t.Blank || t.Cells < 1) continue;
-      const bool f = t.Filled(CellAt(t, mid));
-      bits[static_cast<size_t>(i - 1)] = f ? '1' : '0';
-      if (f) code |= 1u << (i - 1);
-    }
-  };
-
-  if (r.Kind == CodeKind::Gray || r.Kind == CodeKind::Binary || r.Kind == CodeKind::Custom) {
-    r.Lookup.assign(size_t{1} << n, -1);
-    r.Decode.resize(static_cast<size_t>(r.Positions));
-    for (int64_t v = 0; v < r.Positions; ++v) {
-      DecodeRow& row = r.Decode[static_cast<size_t>(v)];
-      const int64_t j = reversed ? r.Positions - v : v + 1;
-      row.Index = v;
-      row.StartDeg = gt.Edge(j - 1);
-      row.EndDeg = gt.Edge(j);
-      bitsAt(0.5 * (row.StartDeg + row.EndDeg), row.Bits, row.Code);
-      if (r.Lookup[row.Code] < 0) r.Lookup[row.Code] = v;
-    }
-    for (DecodeRow& row : r.Decode) row.DecodesTo = r.Lookup[row.Code];
-    if (reversed)
-      r.DirectionText =
-          "The code counts up as the wheel turns counter-clockwise, seen from the printed side "
-          "(\"Incr CCW\"): position 0 lies just below three o'clock and the positions follow "
-          "clockwise round the wheel. Seen from the back every direction is the other way round.";
-    else if (r.Kind == CodeKind::Custom)
-      r.DirectionText =
-          "Position p is character p + 1 of every track string. Position 0 lies just above three "
-          "o'clock and the positions follow counter-clockwise round the wheel, so the position "
-          "counts up as the wheel turns clockwise, seen from the printed side (the direction "
-          "choice does not apply to custom wheels). Seen from the back every direction is the "
-          "other way round.";
-    else
-      r.DirectionText =
-          "The code counts up as the wheel turns clockwise, seen from the printed side "
-          "(\"Incr CW\"): position 0 lies just above three o'clock and the positions follow "
-          "counter-clockwise round the wheel. Seen from the back every direction is the other "
-          "way round.";
-  } else if (r.Kind == CodeKind::Quadrature) {
-    const TrackGeometry& ti = g.Tracks[1];
-    const TrackGeometry& tq = g.Tracks[2];
-    r.CodeBits = n;
-    r.EnteredCount = def.TrackCells[1] / 2;
-    r.Cycles = def.TrackCells[1] / 4.0;
-    r.EdgesPerTrack = Runs(ti).changes;
-    r.CountsX4 = ti.Cells;
-    r.DegPerCount = ti.Step;
-    const int64_t counts = ti.Cells;
-    r.Decode.resize(static_cast<size_t>(counts));
-    for (int64_t k = 0; k < counts; ++k) {
-      DecodeRow& row = r.Decode[static_cast<size_t>(k)];
-      row.Index = k;
-      row.StartDeg = ti.Edge(k);
-      row.EndDeg = ti.Edge(k + 1);
-      bitsAt(0.5 * (row.StartDeg + row.EndDeg), row.Bits, row.Code);
-      row.DecodesTo = PhaseOf(ti.Filled(k + 1), tq.Filled(k + 1));
-    }
-    std::vector<int64_t> bad;
-    for (int64_t k = 0; k < counts; ++k) {
-      const int64_t next = (k + 1) % counts;
-      const int64_t d = ((r.Decode[static_cast<size_t>(next)].DecodesTo -
-                          r.Decode[static_cast<size_t>(k)].DecodesTo) % 4 + 4) % 4;
-      if (d == 1) ++r.StepsForward;
-      else if (d == 3) ++r.StepsBackward, bad.push_back(k);
-      else if (d == 2) ++r.StepsInvalid, bad.push_back(k);
-      else ++r.StepsNone, bad.push_back(k);
-    }
-    r.DirectionText =
-        "Turning clockwise, seen from the printed side, the counts go up and I leads Q by a "
-        "quarter cycle (I rises, then Q rises); turning counter-clockwise Q leads. Seen from the "
-        "back every direction is the other way round.";
-    if (!bad.empty()) {
-      ReportWarning w;
-      w.Kind = "seam";
-      w.Summary = "odd count " + Num(r.EnteredCount) + ": " + Num(r.StepsBackward + r.StepsInvalid) +
-                  " wrong step" + (r.StepsBackward + r.StepsInvalid == 1 ? "" : "s") +
-                  " per turn at three o'clock";
-      w.Reason = "The entered count " + Num(r.EnteredCount) +
-                 " is odd: the I and Q strings do not close into whole cycles at three o'clock, so "
-                 "one turn gives " + Num(r.StepsForward) + " forward, " + Num(r.StepsBackward) +
-                 " backward and " + Num(r.StepsInvalid) +
-                 " invalid steps; the count drifts on every revolution (steps after count " +
-                 PositionList(bad) + ").";
-      w.Action = "Enter an even count: each entered cell is half an I/Q cycle.";
-      w.Positions = bad;
-      r.Warnings.push_back(w);
-    }
-  } else {
-    r.DirectionText =
-        def.WheelType == wtCustom
-            ? "The tracks do not form one code; the cells of each track follow counter-clockwise "
-              "from three o'clock, character 1 first, seen from the printed side."
-            : "The pattern reads the same both ways round; it gives no direction.";
+  r.Lookup.assign(size_t{1} << n, -1);
+  r.Decode.resize(static_cast<size_t>(r.Positions));
+  for (int64_t v = 0; v < r.Positions; ++v) {
+    DecodeRow& row = r.Decode[static_cast<size_t>(v)];
+    const int64_t j = reversed ? r.Positions - v : v + 1;
+    row.Index = v;
+    row.StartDeg = gt.Edge(j - 1);
+    row.EndDeg = gt.Edge(j);
+    BitsAt(g, 0.5 * (row.StartDeg + row.EndDeg), row.Bits, row.Code);
+    if (r.Lookup[row.Code] < 0) r.Lookup[row.Code] = v;
   }
+  for (DecodeRow& row : r.Decode) row.DecodesTo = r.Lookup[row.Code];
+  if (reversed)
+    r.DirectionText =
+        "The code counts up as the wheel turns counter-clockwise, seen from the printed side "
+        "(\"Incr CCW\"): position 0 lies just below three o'clock and the positions follow "
+        "clockwise round the wheel. Seen from the back every direction is the other way round.";
+  else if (r.Kind == CodeKind::Custom)
+    r.DirectionText =
+        "Position p is character p + 1 of every track string. Position 0 lies just above three "
+        "o'clock and the positions follow counter-clockwise round the wheel, so the position "
+        "counts up as the wheel turns clockwise, seen from the printed side (the direction "
+        "choice does not apply to custom wheels). Seen from the back every direction is the "
+        "other way round.";
+  else
+    r.DirectionText =
+        "The code counts up as the wheel turns clockwise, seen from the printed side "
+        "(\"Incr CW\"): position 0 lies just above three o'clock and the positions follow "
+        "counter-clockwise round the wheel. Seen from the back every direction is the other "
+        "way round.";
+}
 
-  // Pulses and edges of the first track of the unencoded types.
-  if (def.WheelType == wtUnencoded || def.WheelType == wtIndex) {
-    const RunStats s = Runs(g.Tracks[1]);
-    r.PulsesPerTurn = s.filledRuns;
-    r.EdgesPerTurn = s.changes;
+// The counts of a quadrature wheel: cycles, edges, the decode table of the
+// I/Q states and the steps of one turn, with the warning of an odd count.
+void QuadratureCounts(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
+  const int n = g.NumTracks;
+  const TrackGeometry& ti = g.Tracks[1];
+  const TrackGeometry& tq = g.Tracks[2];
+  r.CodeBits = n;
+  r.EnteredCount = def.TrackCells[1] / 2;
+  r.Cycles = def.TrackCells[1] / 4.0;
+  r.EdgesPerTrack = Runs(ti).changes;
+  r.CountsX4 = ti.Cells;
+  r.DegPerCount = ti.Step;
+  const int64_t counts = ti.Cells;
+  r.Decode.resize(static_cast<size_t>(counts));
+  for (int64_t k = 0; k < counts; ++k) {
+    DecodeRow& row = r.Decode[static_cast<size_t>(k)];
+    row.Index = k;
+    row.StartDeg = ti.Edge(k);
+    row.EndDeg = ti.Edge(k + 1);
+    BitsAt(g, 0.5 * (row.StartDeg + row.EndDeg), row.Bits, row.Code);
+    row.DecodesTo = PhaseOf(ti.Filled(k + 1), tq.Filled(k + 1));
   }
+  std::vector<int64_t> bad;
+  for (int64_t k = 0; k < counts; ++k) {
+    const int64_t next = (k + 1) % counts;
+    const int64_t d = ((r.Decode[static_cast<size_t>(next)].DecodesTo -
+                        r.Decode[static_cast<size_t>(k)].DecodesTo) % 4 + 4) % 4;
+    if (d == 1) ++r.StepsForward;
+    else if (d == 3) ++r.StepsBackward, bad.push_back(k);
+    else if (d == 2) ++r.StepsInvalid, bad.push_back(k);
+    else ++r.StepsNone, bad.push_back(k);
+  }
+  r.DirectionText =
+      "Turning clockwise, seen from the printed side, the counts go up and I leads Q by a "
+      "quarter cycle (I rises, then Q rises); turning counter-clockwise Q leads. Seen from the "
+      "back every direction is the other way round.";
+  if (!bad.empty()) {
+    ReportWarning w;
+    w.Kind = "seam";
+    w.Summary = "odd count " + Num(r.EnteredCount) + ": " + Num(r.StepsBackward + r.StepsInvalid) +
+                " wrong step" + (r.StepsBackward + r.StepsInvalid == 1 ? "" : "s") +
+                " per turn at three o'clock";
+    w.Reason = "The entered count " + Num(r.EnteredCount) +
+               " is odd: the I and Q strings do not close into whole cycles at three o'clock, so "
+               "one turn gives " + Num(r.StepsForward) + " forward, " + Num(r.StepsBackward) +
+               " backward and " + Num(r.StepsInvalid) +
+               " invalid steps; the count drifts on every revolution (steps after count " +
+               PositionList(bad) + ").";
+    w.Action = "Enter an even count: each entered cell is half an I/Q cycle.";
+    w.Positions = bad;
+    r.Warnings.push_back(w);
+  }
+}
 
-  // The index cell against the I/Q states or the code track's cells.
+// The index cell against the I/Q states or the code track's cells.
+void IndexCounts(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
+  const int n = g.NumTracks;
   const int indexTrack = def.WheelType == wtIndex ? 2 : def.WheelType == wtQuadIndex ? 3 : 0;
   if (indexTrack && indexTrack <= n) {
     const TrackGeometry& ix = g.Tracks[indexTrack];
@@ -356,6 +351,30 @@ void Counts(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
       }
     }
   }
+}
+
+void Counts(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
+  const int grid = Classify(r, def, g);
+  if (r.Kind == CodeKind::Gray || r.Kind == CodeKind::Binary || r.Kind == CodeKind::Custom) {
+    CodeCounts(r, def, g, g.Tracks[grid]);
+  } else if (r.Kind == CodeKind::Quadrature) {
+    QuadratureCounts(r, def, g);
+  } else {
+    r.DirectionText =
+        def.WheelType == wtCustom
+            ? "The tracks do not form one code; the cells of each track follow counter-clockwise "
+              "from three o'clock, character 1 first, seen from the printed side."
+            : "The pattern reads the same both ways round; it gives no direction.";
+  }
+
+  // Pulses and edges of the first track of the unencoded types.
+  if (def.WheelType == wtUnencoded || def.WheelType == wtIndex) {
+    const RunStats s = Runs(g.Tracks[1]);
+    r.PulsesPerTurn = s.filledRuns;
+    r.EdgesPerTurn = s.changes;
+  }
+
+  IndexCounts(r, def, g);
 }
 
 void SeamWarnings(WheelReport& r, const WheelDef& def, const WheelGeometry& g) {
