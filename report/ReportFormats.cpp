@@ -316,8 +316,10 @@ std::string ReportWarningSummary(const WheelReport& r) {
   return s;
 }
 
-std::string ReportText(const WheelReport& r) {
-  std::string s;
+namespace {
+
+// The text report's heading: the wheel, its image and radii.
+void TextHeading(const WheelReport& r, std::string& s) {
   s += "Wheel report: \"" + std::string(Caption(r.WheelType)) + "\", " + Int(r.NumTracks) +
        (r.NumTracks == 1 ? " track" : " tracks") + "\n";
   s += "Outer diameter " + Fixed(r.OuterDiaIn, 4) + " in (" + Fixed(2 * r.OuterRadMm, 3) +
@@ -332,6 +334,9 @@ std::string ReportText(const WheelReport& r) {
     s += "No resolution within the size limit keeps every cell 2 px wide\n";
   s += "\n";
 
+}
+
+void TextWarnings(const WheelReport& r, std::string& s) {
   s += "Warnings:";
   if (r.Warnings.empty()) s += " none\n";
   else s += "\n";
@@ -339,6 +344,9 @@ std::string ReportText(const WheelReport& r) {
     s += "  - " + Wrap(w.Reason + " What to do: " + w.Action, 74, "    ") + "\n";
   s += "\n";
 
+}
+
+void TextCounts(const WheelReport& r, std::string& s) {
   s += "Counts:\n";
   const bool quad = r.Kind == CodeKind::Quadrature;
   if (quad) {
@@ -365,6 +373,9 @@ std::string ReportText(const WheelReport& r) {
          " degrees, against " + r.IndexAgainst + "\n";
   s += "  Direction: " + Wrap(r.DirectionText, 64, "             ") + "\n\n";
 
+}
+
+void TextTracks(const WheelReport& r, std::string& s) {
   s += "Tracks (radii from the centre; cell widths along the arc; ink along the middle circle):\n";
   s += "  track role   cells  pitch deg  outer mm  inner mm  outer px  inner px  cell in mm  "
        "cell in px  ink design  ink drawn  open px\n";
@@ -389,6 +400,10 @@ std::string ReportText(const WheelReport& r) {
   s += "  (middle radius, width and outer cell widths: see the CSV or JSON form; open px: the\n"
        "  narrowest open part of a cell at the inner edge after the pen's widening)\n";
 
+}
+
+void TextDecodeTable(const WheelReport& r, std::string& s) {
+  const bool quad = r.Kind == CodeKind::Quadrature;
   if (!r.Decode.empty()) {
     s += "\nDecode table (" + std::string(quad ? "one row per count; decodes to the I/Q phase 0..3"
                                               : "one row per position") +
@@ -406,6 +421,17 @@ std::string ReportText(const WheelReport& r) {
       s += line + "\n";
     }
   }
+}
+
+}  // namespace
+
+std::string ReportText(const WheelReport& r) {
+  std::string s;
+  TextHeading(r, s);
+  TextWarnings(r, s);
+  TextCounts(r, s);
+  TextTracks(r, s);
+  TextDecodeTable(r, s);
   return s;
 }
 
