@@ -75,6 +75,6 @@ include(cmake/TarvexHelp.cmake)
 include(cmake/TarvexInstall.cmake)
 
 # Benchmark of printing to PDF and of the stretch (bench/print.sh).
-add_executable(print-bench bench/print-bench.cpp)
+add_executable(print-bench bench/qt/print-bench.cpp)
 target_link_libraries(print-bench PRIVATE tarvex_ui)
 tarvex_warnings(print-bench)
