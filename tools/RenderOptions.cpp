@@ -48,6 +48,17 @@ const char* const kRenderHelp =
     "                       each of its two radial edges (negative narrows; default 0)\n"
     "      --paper PAPER    PDF only: fit (a page of OD x OD, the default), a4 or\n"
     "                       letter (the wheel centred on the sheet)\n"
+    "      --print-dpi DX[,DY]\n"
+    "                       write the print image instead of the full-size image:\n"
+    "                       the wheel stretched to a printer of DX by DY dots per\n"
+    "                       inch (DY = DX when not given), black wins, as Print\n"
+    "                       sends it\n"
+    "      --mirror         the image flipped left to right (the back of a film)\n"
+    "      --sheet PW,PH    with --print-dpi: print the layout of the page on a\n"
+    "                       printable area of PW x PH dots on stdout, one line a\n"
+    "                       wheel copy, mark or text box (X Y W H in dots)\n"
+    "      --scale-marks    the sheet has scale marks beside the wheels\n"
+    "      --fill-sheet     the sheet holds as many copies as fit\n"
     "      --report FILE    write the wheel report: radii, cell sizes, ink shares,\n"
     "                       counts per turn, direction, warnings and decode table;\n"
     "                       the form from the extension: .txt text, .csv, .json,\n"
@@ -205,6 +216,8 @@ const ValueOption kValueOptions[] = {
     {nullptr, "--line", &RenderOptions::line, nullptr, true},
     {nullptr, "--bias", &RenderOptions::bias, nullptr, true},
     {nullptr, "--paper", &RenderOptions::paper, nullptr, true},
+    {nullptr, "--print-dpi", &RenderOptions::printDpi, nullptr, true},
+    {nullptr, "--sheet", &RenderOptions::sheet, nullptr, true},
     {nullptr, "--design", &RenderOptions::design, [](RenderOptions& o) { o.haveDesign = true; }, false},
     {nullptr, "--save-design", &RenderOptions::saveDesign,
      [](RenderOptions& o) { o.haveSaveDesign = true; }, false},
@@ -249,8 +262,8 @@ class ArgReader {
   std::string value_;
 };
 
-// The switches: --ccw, --cw, --negative, --positive, --preview. False when
-// the argument is none of them.
+// The switches: --ccw, --cw, --negative, --positive, --preview, --mirror,
+// --scale-marks, --fill-sheet. False when the argument is none of them.
 bool TakeSwitch(const ArgReader& a, RenderOptions& o) {
   if (a.name == "--ccw" || a.name == "--cw") {
     o.ccw = a.name == "--ccw";
@@ -260,6 +273,12 @@ bool TakeSwitch(const ArgReader& a, RenderOptions& o) {
     o.given.negative = true;
   } else if (a.name == "--preview") {
     o.preview = true;
+  } else if (a.name == "--mirror") {
+    o.mirror = true;
+  } else if (a.name == "--scale-marks") {
+    o.scaleMarks = true;
+  } else if (a.name == "--fill-sheet") {
+    o.fillSheet = true;
   } else {
     return false;
   }
@@ -302,8 +321,9 @@ std::string CheckOutputs(const RenderOptions& o) {
 
 // One argument (and its value); empty when taken, otherwise the usage error.
 std::string TakeArgument(ArgReader& a, RenderOptions& o) {
-  if (a.Is(nullptr, "--ccw") || a.Is(nullptr, "--cw") || a.Is(nullptr, "--negative") ||
-      a.Is(nullptr, "--positive") || a.Is(nullptr, "--preview")) {
+  for (const char* name : {"--ccw", "--cw", "--negative", "--positive", "--preview", "--mirror",
+                           "--scale-marks", "--fill-sheet"}) {
+    if (!a.Is(nullptr, name)) continue;
     if (a.inlineValue) return "option '" + a.name + "' takes no value";
     TakeSwitch(a, o);
     return {};
@@ -321,7 +341,52 @@ std::string TakeArgument(ArgReader& a, RenderOptions& o) {
   return "unexpected argument '" + a.name + "'";
 }
 
+// "A" or "A,B": whole numbers from 1 to 100000; B = A when `pairOptional`
+// and it is not given.
+bool ParsePair(const std::string& text, bool pairOptional, int32_t& a, int32_t& b) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos && !pairOptional) return false;
+  if (!ParseInteger(text.substr(0, comma), a)) return false;
+  if (comma == std::string::npos) {
+    b = a;
+  } else if (!ParseInteger(text.substr(comma + 1), b)) {
+    return false;
+  }
+  return a >= 1 && a <= 100000 && b >= 1 && b <= 100000;
+}
+
 }  // namespace
+
+bool ResolvePrint(const RenderOptions& o, const OutputChoice& out, PrintChoice& p,
+                  std::string& error) {
+  p = PrintChoice{};
+  p.mirror = o.mirror;
+  p.scaleMarks = o.scaleMarks;
+  p.fillSheet = o.fillSheet;
+  if (!o.printDpi.empty()) {
+    if (!ParsePair(o.printDpi, true, p.dx, p.dy)) {
+      error = "--print-dpi takes DX or DX,DY, whole numbers from 1 to 100000, not '" +
+              o.printDpi + "'";
+      return false;
+    }
+    p.image = true;
+  }
+  if (!o.sheet.empty()) {
+    if (!ParsePair(o.sheet, false, p.pw, p.ph)) {
+      error = "--sheet takes PW,PH, whole numbers from 1 to 100000, not '" + o.sheet + "'";
+      return false;
+    }
+    p.sheet = true;
+  }
+  if (p.sheet && !p.image) error = "--sheet needs --print-dpi (the printer's resolution)";
+  else if ((p.scaleMarks || p.fillSheet) && !p.sheet)
+    error = "--scale-marks and --fill-sheet need --sheet";
+  else if ((p.image || p.mirror) && (o.preview || out.vector))
+    error = "--print-dpi and --mirror are for the full-size BMP, not --preview or a vector file";
+  else if (p.sheet && o.haveOutput && o.output == "-")
+    error = "the image and the sheet cannot both go to standard output";
+  return error.empty();
+}
 
 ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions& o,
                                std::string& error) {

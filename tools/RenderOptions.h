@@ -36,6 +36,13 @@ struct RenderOptions {
   std::string line;    // --line MM
   std::string bias;    // --bias MM
   std::string paper;   // --paper a4|letter|fit
+  // Printing: --print-dpi DX[,DY] writes the print image (the wheel
+  // stretched to the printer's dots, black wins) instead of the full-size
+  // image; --sheet PW,PH prints the layout of the page (a printable area of
+  // PW x PH dots) with --scale-marks and --fill-sheet; --mirror flips the
+  // image left to right.
+  std::string printDpi, sheet;
+  bool mirror = false, scaleMarks = false, fillSheet = false;
   // --design FILE: the entries come from the design file; each entry option
   // given beside it overrides that entry. --save-design FILE: the entries
   // are written as a design.
@@ -66,6 +73,23 @@ struct OutputChoice {
 // --preview.
 [[nodiscard]] bool ResolveOutput(const RenderOptions& o, OutputChoice& out, std::string& error);
 
+
+// What the printing options ask: the printer's resolution, the printable
+// area of the sheet, the options of the sheet.
+struct PrintChoice {
+  bool image = false;  // --print-dpi: the print image instead of the full-size one
+  int32_t dx = 0, dy = 0;
+  bool sheet = false;  // --sheet: print the page's layout
+  int32_t pw = 0, ph = 0;
+  bool mirror = false, scaleMarks = false, fillSheet = false;
+};
+
+// The printing options checked: whole numbers from 1 to 100000 ("600" or
+// "1200,600"; "4792,6851"), --sheet only with --print-dpi, --scale-marks and
+// --fill-sheet only with --sheet, none of them with --preview or a vector
+// file, --sheet not with the image on standard output (both would go there).
+[[nodiscard]] bool ResolvePrint(const RenderOptions& o, const OutputChoice& out, PrintChoice& p,
+                                std::string& error);
 
 enum class ParseStatus {
   Go,     // options complete: render

@@ -9,6 +9,7 @@
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
 // written; 4 the design file cannot be read.
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -19,6 +20,8 @@
 #include "io/FileWriter.h"
 #include "render/BmpWriter.h"
 #include "render/MonoImage.h"
+#include "render/PrintGeometry.h"
+#include "render/Reduce.h"
 #include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
 #include "report/ReportFormats.h"
@@ -164,6 +167,52 @@ int WriteVector(const WheelDef& def, const OutputChoice& out, const std::string&
   return 0;
 }
 
+// The layout of the page as text: one line a wheel copy, stroke or text box.
+void PrintSheetLayout(const WheelDef& def, const PrintChoice& p) {
+  // The texts as 7 pt type would take them: a line of 10 pt, 0.55 em a
+  // character (the window measures them in the printer's own font).
+  const std::string caption =
+      PrintCaption(kWheelTypeCaptions[def.WheelType], def.OuterDia, def.InnerDia, def.PixPerIn,
+                   def.NumTracks, p.dx, "YYYY-MM-DD");
+  const int64_t lineH = p.dy * 10 / 72, charW = p.dx * 7 * 55 / (72 * 100);
+  const MarkTextSizes text{static_cast<int64_t>(caption.size()) * charW, lineH, 5 * charW, lineH};
+  const PrintSheet s = LayOutPrintSheet(p.dx, p.dy, p.pw, p.ph, def.OuterDia,
+                                        {p.scaleMarks, p.fillSheet, p.mirror}, text);
+  auto line = [](const char* what, const DotRect& r) {
+    std::printf("%s %lld %lld %lld %lld\n", what, static_cast<long long>(r.X),
+                static_cast<long long>(r.Y), static_cast<long long>(r.W),
+                static_cast<long long>(r.H));
+  };
+  for (const DotRect& w : s.Wheels) line("wheel", w);
+  if (s.MarksWanted && !s.MarksShown) std::printf("marks left out: no room\n");
+  if (!s.MarksShown) return;
+  for (const DotRect& r : s.Strokes) line("stroke", r);
+  line("bar-50mm", s.MetricBar);
+  line("bar-2in", s.InchBar);
+  line("label-50mm", s.MetricLabel);
+  line("label-2in", s.InchLabel);
+  line("caption", s.Caption);
+}
+
+// The print image: the wheel stretched to the printer's dots, black wins,
+// mirrored when asked; the sheet's layout on stdout when asked.
+int WritePrint(const WheelDef& def, const MonoImage& wheel, const PrintChoice& p,
+               const std::string& path) {
+  const PrintPlacement place = ComputePrintPlacement(p.dx, p.dy, 0, 0, def.OuterDia);
+  if (place.W <= 0 || place.H <= 0 || place.W > 100000 || place.H > 100000) {
+    std::fprintf(stderr, "tarvex-render: a print image of %lld x %lld dots; 1 to 100000 a side\n",
+                 static_cast<long long>(place.W), static_cast<long long>(place.H));
+    return kExitInvalid;
+  }
+  MonoImage printImage;
+  if (!printImage.Resize(static_cast<int>(place.W), static_cast<int>(place.H)))
+    return AllocationFailed(std::max(place.W, place.H));
+  StretchBlackWins(wheel, printImage);
+  if (p.mirror) MirrorRows(MonoRows::Of(printImage));
+  if (p.sheet) PrintSheetLayout(def, p);
+  return WriteImage(printImage, path);
+}
+
 int Render(int argc, char** argv) {
   RenderOptions o;
   std::string error;
@@ -178,7 +227,9 @@ int Render(int argc, char** argv) {
   }
   EntryInput in;
   OutputChoice out;
+  PrintChoice print;
   if (!ResolveOutput(o, out, error)) return Usage(error);
+  if (!ResolvePrint(o, out, print, error)) return Usage(error);
   if (o.haveDesign) {
     EntryInput design;
     if (!ReadDesignFile(o.design, design, error)) {
@@ -221,7 +272,11 @@ int Render(int argc, char** argv) {
   MonoImage image;
   if (!image.Resize(static_cast<int>(side), static_cast<int>(side))) return AllocationFailed(side);
   TDrawWheel(def).Draw(image, 3);
-  return WriteImage(image, o.output);
+  if (!print.image) {
+    if (print.mirror) MirrorRows(MonoRows::Of(image));
+    return WriteImage(image, o.output);
+  }
+  return WritePrint(def, image, print, o.output);
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ int StretchCase(TMain& w, double dia, int dpi, int runs) {
               "%5.1f x faster  %s\n",
               dia, w.WheelBmp->Width(), w.WheelBmp->Height(), static_cast<long long>(side),
               static_cast<long long>(side), p, r, p / r,
-              same ? "byte-identical\n" : "DIFFERENT\n");
+              same ? "byte-identical" : "DIFFERENT");
   return same ? 0 : 1;
 }
 

@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "render/MonoImage.h"
+#include "render/Reduce.h"
 #include "tests/core/CoreTest.h"
 
 using tarvex::test::Le32;
@@ -452,6 +455,92 @@ TEST(TarvexRender, DesignOverridesAndErrors) {
   EXPECT_EQ(unwritable.status, 3);
   EXPECT_EQ(unwritable.err.rfind("tarvex-render: cannot write '" + dir.File("no/d.tarvex") + "': ", 0), 0u)
       << unwritable.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A one-bit BMP as tarvex-render writes it, back into an image.
+tarvex::MonoImage FromBmp(const std::string& bytes, int side) {
+  tarvex::MonoImage image;
+  EXPECT_TRUE(image.Resize(side, side));
+  EXPECT_EQ(bytes.size(), 62 + image.ByteCount());
+  if (bytes.size() == 62 + image.ByteCount())
+    std::memcpy(image.Bits(), bytes.data() + 62, image.ByteCount());
+  return image;
+}
+
+// --print-dpi writes the print image as Print sends it, --mirror flips it,
+// --sheet prints the page's layout; the options are checked.
+TEST(TarvexRender, PrintImageMirrorAndSheet) {
+  TempDir dir;
+  const std::vector<std::string> wheel = {"-t", "IDX", "-n", "2", "-r", "10", "--ppi", "1200"};
+  auto run = [&](std::vector<std::string> extra, const std::string& out) {
+    std::vector<std::string> args = wheel;
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"-o", out});
+    return RunRender(args, dir);
+  };
+  ASSERT_EQ(run({}, dir.File("full.bmp")).status, 0);
+  const tarvex::MonoImage full = FromBmp(ReadAll(dir.File("full.bmp")), 2400);
+  tarvex::MonoImage expected;
+  ASSERT_TRUE(expected.Resize(1200, 1200));
+  tarvex::StretchBlackWins(full, expected);
+  const RunResult print = run({"--print-dpi", "600"}, dir.File("print.bmp"));
+  ASSERT_EQ(print.status, 0) << print.err;
+  const tarvex::MonoImage printed = FromBmp(ReadAll(dir.File("print.bmp")), 1200);
+  EXPECT_EQ(std::memcmp(printed.Bits(), expected.Bits(), expected.ByteCount()), 0);
+
+  ASSERT_EQ(run({"--print-dpi", "600", "--mirror"}, dir.File("mirror.bmp")).status, 0);
+  tarvex::MirrorRows(tarvex::MonoRows::Of(expected));
+  const tarvex::MonoImage mirrored = FromBmp(ReadAll(dir.File("mirror.bmp")), 1200);
+  EXPECT_EQ(std::memcmp(mirrored.Bits(), expected.Bits(), expected.ByteCount()), 0);
+
+  // A4 at 600 dpi: 12 copies with the marks, every one a line; the marks
+  // follow them.
+  const RunResult sheet = run({"--print-dpi", "600", "--sheet", "4792,6851", "--scale-marks",
+                               "--fill-sheet"},
+                              dir.File("sheet.bmp"));
+  ASSERT_EQ(sheet.status, 0) << sheet.err;
+  size_t wheels = 0, strokes = 0;
+  for (size_t at = 0; at < sheet.out.size();) {
+    const size_t end = sheet.out.find('\n', at);
+    const std::string line = sheet.out.substr(at, end - at);
+    wheels += line.rfind("wheel ", 0) == 0;
+    strokes += line.rfind("stroke ", 0) == 0;
+    at = end == std::string::npos ? sheet.out.size() : end + 1;
+  }
+  EXPECT_EQ(wheels, 12u);
+  EXPECT_EQ(strokes, 51 + 1 + 21 + 1 + 4 * 12u);
+  EXPECT_NE(sheet.out.find("bar-50mm "), std::string::npos);
+  const RunResult tight = run({"--print-dpi", "600", "--sheet", "1300,1300", "--scale-marks"},
+                              dir.File("tight.bmp"));
+  EXPECT_EQ(tight.out, "wheel 50 50 1200 1200\nmarks left out: no room\n");
+
+  const CliCase errors[] = {
+      {"SheetWithoutDpi", {"--sheet", "100,100"}, 1,
+       "tarvex-render: --sheet needs --print-dpi (the printer's resolution)" + kTry},
+      {"MarksWithoutSheet", {"--print-dpi", "600", "--fill-sheet"}, 1,
+       "tarvex-render: --scale-marks and --fill-sheet need --sheet" + kTry},
+      {"DpiZero", {"--print-dpi", "0"}, 1,
+       "tarvex-render: --print-dpi takes DX or DX,DY, whole numbers from 1 to 100000, not '0'" +
+           kTry},
+      {"SheetOneNumber", {"--print-dpi", "600", "--sheet", "4792"}, 1,
+       "tarvex-render: --sheet takes PW,PH, whole numbers from 1 to 100000, not '4792'" + kTry},
+      {"MirrorPreview", {"--mirror", "--preview"}, 1,
+       "tarvex-render: --print-dpi and --mirror are for the full-size BMP, not --preview or a "
+       "vector file" + kTry},
+      {"HugePrintImage", {"--od", "12", "--ppi", "300", "--print-dpi", "10000"}, 2,
+       "tarvex-render: a print image of 120000 x 120000 dots; 1 to 100000 a side\n"},
+  };
+  for (const auto& c : errors) {
+    const RunResult r = run(c.args, dir.File("never.bmp"));
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    struct stat st;
+    EXPECT_NE(stat(dir.File("never.bmp").c_str(), &st), 0) << c.name;
+  }
 }
 
 }  // namespace
