@@ -204,7 +204,8 @@ std::vector<Figure> Figures(const WheelReport& r) {
   add("counts", "degrees_per_position", pos ? Angle(r.DegPerPosition) : "", "deg");
   add("counts", "entered_count", quad ? Int(r.EnteredCount) : "", "");
   add("counts", "cycles_per_turn", quad ? Fixed(r.Cycles, 2) : "", "");
-  add("counts", "edges_per_track", quad ? Int(r.EdgesPerTrack) : "", "");
+  add("counts", "edges_per_turn_i", quad ? Int(r.EdgesI) : "", "");
+  add("counts", "edges_per_turn_q", quad ? Int(r.EdgesQ) : "", "");
   add("counts", "counts_x4", quad ? Int(r.CountsX4) : "", "");
   add("counts", "degrees_per_count", quad ? Angle(r.DegPerCount) : "", "deg");
   add("counts", "steps_forward", quad ? Int(r.StepsForward) : "", "");
@@ -324,7 +325,7 @@ void TextHeading(const WheelReport& r, std::string& s) {
        (r.NumTracks == 1 ? " track" : " tracks") + "\n";
   s += "Outer diameter " + Fixed(r.OuterDiaIn, 4) + " in (" + Fixed(2 * r.OuterRadMm, 3) +
        " mm), hole " + Fixed(r.InnerDiaIn, 4) + " in (" + Fixed(2 * r.HoleRadMm, 3) + " mm), " +
-       Int(r.PixPerIn) + " pixels per inch: image " + Int(r.Side) + " x " + Int(r.Side) +
+       Int(r.PixPerIn) + " pixels per inch:\nimage " + Int(r.Side) + " x " + Int(r.Side) +
        " px, pen " + Int(r.Pen) + " px" + (r.Negative ? ", negative" : "") + "\n";
   s += "Radii: outer " + Int(r.OuterRadPx) + " px, hole " + Int(r.HoleRadPx) + " px, track width " +
        Int(r.TrackWidthPx) + " px (" + Fixed(r.TrackWidthMm, 3) + " mm)\n";
@@ -351,7 +352,10 @@ void TextCounts(const WheelReport& r, std::string& s) {
   const bool quad = r.Kind == CodeKind::Quadrature;
   if (quad) {
     s += "  Entered count " + Int(r.EnteredCount) + ": " + Fixed(r.Cycles, 1) +
-         " I/Q cycles per turn, " + Int(r.EdgesPerTrack) + " edges per turn on each of I and Q, " +
+         " I/Q cycles per turn, " +
+         (r.EdgesI == r.EdgesQ ? Int(r.EdgesI) + " edges per turn on each of I and Q,\n  "
+                               : Int(r.EdgesI) + " edges per turn on I and " + Int(r.EdgesQ) +
+                                     " on Q,\n  ") +
          Int(r.CountsX4) + " counts per turn with x4 decoding, " + Angle(r.DegPerCount) +
          " degrees per count\n";
     s += "  Steps per turn: " + Int(r.StepsForward) + " forward, " + Int(r.StepsBackward) +
@@ -367,10 +371,11 @@ void TextCounts(const WheelReport& r, std::string& s) {
   } else {
     s += "  The tracks do not form one code (their cell counts differ)\n";
   }
-  if (r.CodeBits > 0) s += "  Bit order: " + BitOrder(r) + "\n";
+  if (r.CodeBits > 0) s += "  Bit order: " + Wrap(BitOrder(r), 64, "             ") + "\n";
   if (r.HaveIndex)
-    s += "  Index cell: " + Angle(r.IndexStartDeg) + " to " + Angle(r.IndexEndDeg) +
-         " degrees, against " + r.IndexAgainst + "\n";
+    s += "  Index cell: " +
+         Wrap(Angle(r.IndexStartDeg) + " to " + Angle(r.IndexEndDeg) + " degrees, against " +
+                  r.IndexAgainst, 64, "              ") + "\n";
   s += "  Direction: " + Wrap(r.DirectionText, 64, "             ") + "\n\n";
 
 }
@@ -568,7 +573,8 @@ std::string ReportCHeader(const WheelReport& r) {
     s += "#define TARVEX_ENTERED_COUNT " + Int(r.EnteredCount) + "\n";
     s += "#define TARVEX_COUNTS_PER_TURN " + Int(r.CountsX4) + " /* x4 decoding */\n";
     s += "#define TARVEX_CYCLES_PER_TURN " + Fixed(r.Cycles, 2) + "\n";
-    s += "#define TARVEX_EDGES_PER_TRACK " + Int(r.EdgesPerTrack) + "\n";
+    s += "#define TARVEX_EDGES_PER_TURN_I " + Int(r.EdgesI) + "\n";
+    s += "#define TARVEX_EDGES_PER_TURN_Q " + Int(r.EdgesQ) + "\n";
     s += "#define TARVEX_DEG_PER_COUNT " + Angle(r.DegPerCount) + "\n";
     if (r.HaveIndex) {
       s += "#define TARVEX_INDEX_START_DEG " + Angle(r.IndexStartDeg) + "\n";

@@ -272,8 +272,9 @@ void QuadratureCounts(WheelReport& r, const WheelDef& def, const WheelGeometry& 
   r.CodeBits = n;
   r.EnteredCount = def.TrackCells[1] / 2;
   r.Cycles = def.TrackCells[1] / 4.0;
-  r.EdgesPerTrack = Runs(ti).changes;
-  r.CountsX4 = ti.Cells;
+  r.EdgesI = Runs(ti).changes;
+  r.EdgesQ = Runs(tq).changes;
+  r.CountsX4 = r.EdgesI + r.EdgesQ;
   r.DegPerCount = ti.Step;
   const int64_t counts = ti.Cells;
   r.Decode.resize(static_cast<size_t>(counts));

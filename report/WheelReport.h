@@ -102,7 +102,7 @@ struct WheelReport {
   // Quadrature (types 2 and 3).
   int64_t EnteredCount = 0;         // the count typed into row 1
   double Cycles = 0;                // I/Q cycles per turn: entered / 2
-  int64_t EdgesPerTrack = 0;        // per turn, on I and on Q each
+  int64_t EdgesI = 0, EdgesQ = 0;   // edges per turn on I and on Q (equal for an even count)
   int64_t CountsX4 = 0;             // counts per turn with x4 decoding: edges of I and Q together
   double DegPerCount = 0;
   int64_t StepsForward = 0, StepsBackward = 0, StepsInvalid = 0, StepsNone = 0;

@@ -221,7 +221,8 @@ TEST(WheelReport, QuadratureCountsAndTheOddSeam) {
   const WheelReport even = MakeWheelReport(Define({2, 2, "2.0", "0.5", "1200", {"100"}}));
   EXPECT_EQ(even.EnteredCount, 100);
   EXPECT_DOUBLE_EQ(even.Cycles, 50);
-  EXPECT_EQ(even.EdgesPerTrack, 100);
+  EXPECT_EQ(even.EdgesI, 100);
+  EXPECT_EQ(even.EdgesQ, 100);
   EXPECT_EQ(even.CountsX4, 200);
   EXPECT_FLOAT_EQ(even.DegPerCount, 1.8f);
   EXPECT_EQ(even.StepsForward, 200);
@@ -233,6 +234,8 @@ TEST(WheelReport, QuadratureCountsAndTheOddSeam) {
   const WheelReport odd = MakeWheelReport(Define({2, 2, "2.0", "0.5", "1200", {"101"}}));
   EXPECT_EQ(odd.StepsForward, 201);
   EXPECT_EQ(odd.StepsBackward, 1);
+  EXPECT_EQ(odd.CountsX4, odd.EdgesI + odd.EdgesQ);
+  EXPECT_EQ(odd.CountsX4, 202);
   ASSERT_TRUE(HasWarning(odd, "seam"));
 
   const WheelReport index = MakeWheelReport(Define({3, 3, "2.0", "0.5", "1200", {"100"}}));
