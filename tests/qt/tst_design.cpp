@@ -123,10 +123,14 @@ class TestDesign : public QObject {
   }
 
   // Rows 2 to 8 of the two types with No Code boxes, marked in every way.
+  // One window saves each design, another opens them all in turn: nothing
+  // of the design before may stay in it.
   void everyNoCodeCombination() {
     TWindowFixture a;
     a.Open();
     for (int type : {0, 6}) {
+      TWindowFixture b;
+      b.Open();
       for (int mask = 0; mask < 128; ++mask) {
         QStringList rows;
         QList<int> marks;
@@ -140,8 +144,6 @@ class TestDesign : public QObject {
         const QString design = Path(QStringLiteral("marks.tarvex"));
         a.dialogs.SavePath = design;
         a->mnuSaveDesignAsClick();
-        TWindowFixture b;
-        b.Open();
         QVERIFY(b->OpenDesign(design));
         QVERIFY2(SameEntries(b->ReadEntries(), a->ReadEntries()), qPrintable(QString::number(mask)));
         for (int i = 2; i <= 8; ++i) QCOMPARE(b->cbxNoCode[i]->isChecked(), marks.contains(i));
