@@ -16,7 +16,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TARGET_MES
 BUILDCMD  = cmake --build $(BUILD) -j $(JOBS)
 QUIET     = -- --no-print-directory
 
-.PHONY: all deps deps-test build build-all run test asan tsan bench clean
+.PHONY: all deps deps-test build build-all run test asan tsan fuzz bench clean
 
 all: deps build-all
 
@@ -43,6 +43,10 @@ test: deps-test build-all
 asan tsan: deps-test
 	JOBS=$(JOBS) scripts/sanitize.sh $@
 
+fuzz:
+	@scripts/install-deps.sh fuzz
+	JOBS=$(JOBS) scripts/fuzz.sh
+
 bench: deps
 	@scripts/install-deps.sh bench
 	@$(CONFIGURE)
@@ -52,4 +56,4 @@ bench: deps
 	bench/print.sh
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders one benchmark wheel with tarvex-render, as run_peers.sh asks:
+# Renders one benchmark wheel with tarvex-render, as bench/run.sh asks:
 #   bench/ours.sh WHEEL SIZE PEN OUT.bmp
 # gray8: 8-track "Absolute Postion Gray Code", 2.4 in outer, 0.5 in inner,
 #        SIZE / 2.4 pixels per inch (1152, 14400, 28800 -> 480, 6000, 12000);

@@ -2,7 +2,7 @@
 # Installs the Debian (bookworm) packages that building and running, the
 # tests or the benchmark need, when any of them is missing. Uses sudo when not
 # run as root.
-#   scripts/install-deps.sh [run|test|bench|list]   (build: the same as test)
+#   scripts/install-deps.sh [run|test|bench|fuzz|list]   (build: the same as test)
 set -euo pipefail
 
 # Building and running the program and its help.
@@ -31,17 +31,22 @@ bench_pkgs=(
   python3-pil python3-cairo python3-numpy imagemagick librsvg2-bin poppler-utils
   python3-gi python3-gi-cairo gir1.2-rsvg-2.0 time gcc
 )
+fuzz_pkgs=(
+  clang libclang-rt-14-dev          # libFuzzer and the sanitizer runtimes for clang
+)
 
 case "${1:-run}" in
   run) want=("${run_pkgs[@]}") ;;
   test | build) want=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
   bench) want=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  fuzz) want=("${run_pkgs[@]}" "${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
   list) # what each group installs
     echo "run:   ${run_pkgs[*]}"
     echo "test:  run + ${test_pkgs[*]}"
     echo "bench: run + ${bench_pkgs[*]}"
+    echo "fuzz:  test + ${fuzz_pkgs[*]}"
     exit 0 ;;
-  *) echo "usage: $0 [run|test|bench|list]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|bench|fuzz|list]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -182,12 +182,16 @@ void FillCellCounts(const EntryInput& in, const RowValues& rows, WheelDef& def) 
 // Rule 15: every coded track needs at least one cell, and no more than can
 // be built and drawn (before the doubling of the quadrature tracks, half the
 // bound). With no wheel type selected no track has cells.
+// The upper bound holds for every track that has a count, blank or beyond
+// the track count too: the index and quadrature strings are built from the
+// count of row 1 even when their tracks are marked blank or when fewer
+// tracks than the type needs were entered.
 bool CheckCellCounts(const WheelDef& def, EntryReport& report) {
   const int32_t t = def.WheelType;
   if (t < 0 || t >= kWheelTypeCount) return Fail(report, EntryError::TrackData);
-  for (int32_t i = 1; i <= def.NumTracks; ++i) {
-    if (def.BlankTrack[i]) continue;
-    if (def.TrackCells[i] < 1 || def.TrackCells[i] > MaxEnteredCells(t, i))
+  for (int32_t i = 1; i <= kMaxTracks; ++i) {
+    if (def.TrackCells[i] > MaxEnteredCells(t, i)) return Fail(report, EntryError::TrackData);
+    if (i <= def.NumTracks && !def.BlankTrack[i] && def.TrackCells[i] < 1)
       return Fail(report, EntryError::TrackData);
   }
   // The index and quadrature types build tracks 1 to 3 from the one count

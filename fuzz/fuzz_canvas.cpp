@@ -1,0 +1,113 @@
+// The drawing surface against the per-pixel reference: any sequence of
+// rectangles, circles (also a circle filled again inside its own outline),
+// strokes and flood fills, one by one or all at once, on an image of up to
+// 64 x 48 pixels, with line work laid on at once or collected and laid on
+// in rows. The pictures must agree pixel for pixel after every step that
+// looks at them.
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "fuzz/FuzzCheck.h"
+#include "render/Canvas.h"
+#include "render/CanvasReference.h"
+#include "render/MonoImage.h"
+
+using namespace tarvex;
+
+namespace {
+
+constexpr int32_t kClampRange = int32_t{1} << 26;  // the canvas clamps to this
+
+// A coordinate: mostly near the image, sometimes far outside it.
+int32_t Coord(FuzzedDataProvider& fdp, int side) {
+  if (fdp.ConsumeIntegralInRange(0, 15) != 0) return fdp.ConsumeIntegralInRange(-12, side + 12);
+  return fdp.ConsumeIntegralInRange(-kClampRange, kClampRange);
+}
+
+int32_t PenWidth(FuzzedDataProvider& fdp) {
+  if (fdp.ConsumeIntegralInRange(0, 15) != 0) return fdp.ConsumeIntegralInRange(-1, 20);
+  return fdp.ConsumeIntegralInRange(-kClampRange, kClampRange);
+}
+
+Color AnyColor(FuzzedDataProvider& fdp) { return fdp.ConsumeBool() ? Color::Black : Color::White; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider fdp(data, size);
+  const int w = fdp.ConsumeIntegralInRange(0, 64), h = fdp.ConsumeIntegralInRange(0, 48);
+  const Canvas::Batching batching = fdp.ConsumeBool() ? Canvas::Batching::Always
+                                                       : Canvas::Batching::Never;
+  MonoImage fast, slow;
+  if (!fast.Resize(w, h) || !slow.Resize(w, h)) return 0;
+  const Color paper = AnyColor(fdp);
+  fast.Fill(paper);
+  slow.Fill(paper);
+  int step = 0;
+  {
+    Canvas cv(fast, batching);
+    auto compare = [&] {
+      cv.Flush();
+      int x = 0, y = 0;
+      FUZZ_CHECK(!fuzz::FirstDifference(fast, slow, x, y), "%dx%d, after step %d: (%d, %d) differs",
+                 w, h, step, x, y);
+    };
+    while (fdp.remaining_bytes() > 0 && step < 12) {
+      ++step;
+      const int kind = fdp.ConsumeIntegralInRange(0, 6);
+      const int32_t pen = PenWidth(fdp);
+      const Color penColor = AnyColor(fdp), brush = AnyColor(fdp);
+      cv.SetPen(pen, penColor);
+      cv.SetBrush(brush);
+      const int32_t a = Coord(fdp, w), b = Coord(fdp, h), c = Coord(fdp, w), d = Coord(fdp, h);
+      switch (kind) {
+        case 0:
+          cv.FillRect(a, b, c, d);
+          reference::FillRect(slow, a, b, c, d, brush);
+          break;
+        case 1:
+          cv.Ellipse(a, b, c, d);
+          reference::Ellipse(slow, a, b, c, d, pen, penColor, brush);
+          break;
+        case 2: {  // the outline drawn, then only the inside in another brush
+          const Color second = AnyColor(fdp);
+          cv.Ellipse(a, b, c, d);
+          cv.SetBrush(second);
+          cv.EllipseInside(a, b, c, d);
+          reference::Ellipse(slow, a, b, c, d, pen, penColor, second);
+          break;
+        }
+        case 3:
+          cv.MoveTo(a, b);
+          cv.LineTo(c, d);
+          reference::Line(slow, a, b, c, d, pen, penColor);
+          break;
+        case 4:
+          cv.FloodFill(a, b, penColor);
+          reference::FloodFill(slow, a, b, penColor, brush);
+          break;
+        case 5: {
+          std::vector<Canvas::Point> seeds;
+          const int count = fdp.ConsumeIntegralInRange(0, 8);
+          for (int k = 0; k < count; ++k) seeds.push_back({Coord(fdp, w), Coord(fdp, h)});
+          cv.FloodFillAll(seeds, penColor);
+          for (const auto& s : seeds) reference::FloodFill(slow, s.x, s.y, penColor, brush);
+          break;
+        }
+        case 6: {  // a pixel as the canvas sees it before any flush
+          const Color seen = cv.PixelAt(a, b);
+          const bool inside = a >= 0 && b >= 0 && a < w && b < h;
+          const Color want = inside ? slow.Pixel(a, b) : Color::White;
+          FUZZ_CHECK(seen == want, "PixelAt(%d, %d) after step %d", a, b, step);
+          break;
+        }
+      }
+      if (fdp.ConsumeIntegralInRange(0, 7) == 0) compare();
+    }
+  }  // the canvas lays everything on when it goes
+  int x = 0, y = 0;
+  FUZZ_CHECK(!fuzz::FirstDifference(fast, slow, x, y), "%dx%d, at the end (%d steps): (%d, %d) differs",
+             w, h, step, x, y);
+  return 0;
+}
