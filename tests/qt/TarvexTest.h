@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -161,6 +163,29 @@ inline QByteArray RunTool(const QString& program, const QStringList& args, int t
   QByteArray out = p.readAllStandardOutput();
   if (out.isNull()) out = QByteArray("");
   return out;
+}
+
+// Answers the next modal window of type W from inside its own event loop:
+// call it just before the call that opens the window and returns only when
+// it is closed. Every 10 ms the active modal widget is looked at; the first
+// W for which `ready` holds (any W when it is null) goes to `answer`, which
+// closes it. After `timeoutMs` without one nothing is answered, and the
+// test's own checks then fail.
+template <class W>
+void AnswerModal(std::function<void(W*)> answer, std::function<bool(W*)> ready = nullptr,
+                 int timeoutMs = 10000) {
+  auto* poll = new QTimer;
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  QObject::connect(poll, &QTimer::timeout, [=] {
+    auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+    const bool found = w && (!ready || ready(w));
+    if (!found && clock->elapsed() < timeoutMs) return;
+    poll->stop();
+    poll->deleteLater();
+    if (found) answer(w);
+  });
+  poll->start(10);
 }
 
 // Offscreen unless a platform is chosen; 96 dpi so that sizes agree
