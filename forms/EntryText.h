@@ -31,4 +31,11 @@ inline QString DisplayNumber(const std::string& formatted, QChar sep) {
   return t;
 }
 
+// A diameter as a design file holds it (full stop), shown with sep.
+inline QString DisplayEntry(const std::string& text, QChar sep) {
+  QString t = QString::fromStdString(text);
+  if (sep != QLatin1Char('.')) t.replace(QLatin1Char('.'), sep);
+  return t;
+}
+
 }  // namespace tarvex::ui

@@ -75,6 +75,8 @@ void TMain::ConnectEvents() {
   for (QLineEdit* box : {edNumTracksBox, edODBox, edIDBox, edPixInBox}) box->installEventFilter(this);
 
   connect(mnuSaveWheel, &QAction::triggered, this, [this] { mnuSaveWheelAsClick(); });
+  connect(mnuOpenDesign, &QAction::triggered, this, [this] { mnuOpenDesignClick(); });
+  connect(mnuSaveDesignAs, &QAction::triggered, this, [this] { mnuSaveDesignAsClick(); });
   connect(mnuExport, &QAction::triggered, this, [this] { mnuExportClick(); });
   connect(mnuWheelReport, &QAction::triggered, this, [this] { mnuWheelReportClick(); });
   connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
