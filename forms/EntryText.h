@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QChar>
+#include <QLineEdit>
 #include <QString>
 #include <string>
 
@@ -36,6 +37,12 @@ inline QString DisplayEntry(const std::string& text, QChar sep) {
   QString t = QString::fromStdString(text);
   if (sep != QLatin1Char('.')) t.replace(QLatin1Char('.'), sep);
   return t;
+}
+
+// Sets a box's text only when it differs, so that the same text raises no
+// change event.
+inline void SetBoxText(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
 }
 
 }  // namespace tarvex::ui

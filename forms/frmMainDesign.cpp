@@ -23,10 +23,6 @@ namespace {
 
 const QString kProgramTitle = QStringLiteral("Tarvex Generator");
 
-void SetText(QLineEdit* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-}
-
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
@@ -74,19 +70,19 @@ void TMain::EnterDesign(const tarvex::EntryInput& design) {
   const QChar sep = DecimalSeparator();
   for (QLineEdit* box : {edNumTracksBox, edODBox, edIDBox, edPixInBox}) EditBoxClick(box);
   rgpWheelType->SetItemIndex(design.WheelType);
-  SetText(edNumTracksBox, QString::fromStdString(design.NumTracksText));
+  tarvex::ui::SetBoxText(edNumTracksBox, QString::fromStdString(design.NumTracksText));
   UIHandler->ResetTrackRows();
   UIHandler->SetupTrackRows();
-  SetText(edODBox, DisplayEntry(design.ODText, sep));
-  SetText(edIDBox, DisplayEntry(design.IDText, sep));
-  SetText(edPixInBox, QString::fromStdString(design.PixInText));
+  tarvex::ui::SetBoxText(edODBox, DisplayEntry(design.ODText, sep));
+  tarvex::ui::SetBoxText(edIDBox, DisplayEntry(design.IDText, sep));
+  tarvex::ui::SetBoxText(edPixInBox, QString::fromStdString(design.PixInText));
   rgpDirection->SetItemIndex(design.Direction);
   cbxNegImage->setChecked(design.NegImage);
   // Only what the arrangement offers: a hidden or read-only box and a
   // hidden or greyed No Code box take nothing.
   for (int i = 1; i <= tarvex::kMaxTracks; ++i) {
     if (!edTrack[i]->isHidden() && !edTrack[i]->isReadOnly())
-      SetText(edTrack[i], QString::fromStdString(design.RowText[i]));
+      tarvex::ui::SetBoxText(edTrack[i], QString::fromStdString(design.RowText[i]));
     if (design.NoCode[i] && !cbxNoCode[i]->isHidden() && cbxNoCode[i]->isEnabled())
       cbxNoCode[i]->setChecked(true);
   }

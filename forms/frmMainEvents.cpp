@@ -49,10 +49,6 @@ namespace {
 // The client height once the window has its run-time outer height.
 constexpr int kRunTimeClientHeight = 532;
 
-void SetText(QLineEdit* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -342,11 +338,11 @@ void TMain::LoadSettings() {
   const QChar sep = DecimalSeparator();
   const char parserSep = tarvex::ui::ParserSeparator(sep);
   rgpWheelType->SetItemIndex(s.WheelType);
-  SetText(edNumTracksBox, QString::number(s.NumTracks));
-  SetText(edODBox, DisplayNumber(tarvex::FormatDiameter(s.OuterDia, parserSep), sep));
-  SetText(edIDBox, DisplayNumber(tarvex::FormatDiameter(s.InnerDia, parserSep), sep));
-  SetText(edPixInBox, QString::number(s.PixPerIn));
-  SetText(edBMPSizeBox, DisplayNumber(tarvex::BMPSizeText(s.PixPerIn, s.OuterDia, parserSep), sep));
+  tarvex::ui::SetBoxText(edNumTracksBox, QString::number(s.NumTracks));
+  tarvex::ui::SetBoxText(edODBox, DisplayNumber(tarvex::FormatDiameter(s.OuterDia, parserSep), sep));
+  tarvex::ui::SetBoxText(edIDBox, DisplayNumber(tarvex::FormatDiameter(s.InnerDia, parserSep), sep));
+  tarvex::ui::SetBoxText(edPixInBox, QString::number(s.PixPerIn));
+  tarvex::ui::SetBoxText(edBMPSizeBox, DisplayNumber(tarvex::BMPSizeText(s.PixPerIn, s.OuterDia, parserSep), sep));
   rgpDirection->SetItemIndex(s.Direction);
   cbxNegImage->setChecked(s.NegImage);
   ApplyToolTips();
