@@ -78,3 +78,8 @@ include(cmake/TarvexInstall.cmake)
 add_executable(print-bench bench/qt/print-bench.cpp)
 target_link_libraries(print-bench PRIVATE tarvex_ui)
 tarvex_warnings(print-bench)
+
+# Benchmark of saving and opening the largest design (bench/qt/design-bench.cpp).
+add_executable(design-bench bench/qt/design-bench.cpp)
+target_link_libraries(design-bench PRIVATE tarvex_ui)
+tarvex_warnings(design-bench)

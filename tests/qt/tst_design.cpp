@@ -1,6 +1,6 @@
 // Designs in the window: a design saved and opened in a fresh window gives
-// the same entries and the same BMP for every wheel type and every No Code
-// combination, and the same BMP as tarvex-render --design; opening enters
+// the same entries, BMP and report for every wheel type, and the same entries
+// and BMP for every No Code combination, and the same BMP as tarvex-render --design; opening enters
 // the entries as typed, in the window's locale; a file that cannot be opened
 // changes nothing and says why; the settings file keeps its 34 bytes.
 #include <QAction>
@@ -13,6 +13,8 @@
 #include "forms/TThumbImage.h"
 #include "io/DesignFile.h"
 #include "render/BmpWriter.h"
+#include "report/ReportFormats.h"
+#include "report/WheelReport.h"
 #include "wheel/DesignCodec.h"
 #include "wheel/SettingsCodec.h"
 #include "wheel/TrackRows.h"
@@ -70,6 +72,10 @@ class TestDesign : public QObject {
     const QByteArray bmp = WindowBmp(*a.window);
     QVERIFY(!bmp.isEmpty());
     QVERIFY(WindowBmp(*b.window) == bmp);
+    // The same wheel report, made from each window's validated wheel.
+    const std::string report = tarvex::ReportText(tarvex::MakeWheelReport(a->WheelDef, false));
+    QVERIFY(!report.empty());
+    QVERIFY(tarvex::ReportText(tarvex::MakeWheelReport(b->WheelDef, false)) == report);
   }
 
  private slots:
