@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -194,6 +195,9 @@ QFont MarksFont() {
   return font;
 }
 
+// The largest side of the wheel's image in the print preview [in pixels].
+constexpr int64_t kPreviewImageSide = 4096;
+
 const QString kMetricLabel = QStringLiteral("50 mm");
 const QString kInchLabel = QStringLiteral("2 in");
 
@@ -279,7 +283,20 @@ QString TMain::PrintSheetOn(QPrinter& printer, const tarvex::PrintSheet& sheet,
                           "print the wheel.")
         .arg(printer.logicalDpiX())
         .arg(printer.logicalDpiY());
-  QImage printImage = MakePrintImage(*WheelBmp, place.W, place.H);
+  // The preview paints on the screen, where the page's image is scaled
+  // down: a print image of every dot would cost its four-byte copy there
+  // (3.3 GB for a 12 inch wheel at 2400 dpi). It gets the same wheel
+  // reduced, black wins, in the same place.
+  int64_t imageW = place.W, imageH = place.H;
+  const QPaintEngine* engine = printer.paintEngine();
+  if (engine && engine->type() == QPaintEngine::Picture) {
+    const int64_t longer = std::max(imageW, imageH);
+    if (longer > kPreviewImageSide) {
+      imageW = std::max<int64_t>(1, imageW * kPreviewImageSide / longer);
+      imageH = std::max<int64_t>(1, imageH * kPreviewImageSide / longer);
+    }
+  }
+  QImage printImage = MakePrintImage(*WheelBmp, imageW, imageH);
   if (printImage.isNull())
     return QStringLiteral("Cannot make the print image of %1 x %2 pixels: not enough memory.")
         .arg(place.W)

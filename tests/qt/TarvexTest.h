@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +51,11 @@ class TTestDialogs final : public TDialogs {
     CursorAtBox << WaitCursorShown();
     return SavePath;
   }
+  QString RunOpenDialog(QFileDialog& dialog) override {
+    OpenDialogs << &dialog;
+    CursorAtBox << WaitCursorShown();
+    return OpenPath;
+  }
   bool RunPrinterSetup(QWidget*, QPrinter& printer, tarvex::PrintOptions& options) override {
     ++PrinterSetups;
     CursorAtBox << WaitCursorShown();
@@ -71,6 +78,7 @@ class TTestDialogs final : public TDialogs {
 
   // Answers.
   QString SavePath;                             // empty: Cancel
+  QString OpenPath;                             // empty: Cancel
   QString SaveFilter;                           // the filter picked; empty: the dialog's own
   QList<bool> Answers;                          // Yes/No in turn; Yes when empty
   std::function<bool(QPrinter&)> PrinterSetup;  // null: Cancel
@@ -81,7 +89,7 @@ class TTestDialogs final : public TDialogs {
   std::function<void(QDialog&)> InDialog;
   // What was asked.
   QStringList Messages, Errors, Questions;
-  QList<QFileDialog*> SaveDialogs;
+  QList<QFileDialog*> SaveDialogs, OpenDialogs;
   QStringList DialogsRun;  // their object names
   int PrinterSetups = 0;
   int Previews = 0;
@@ -161,6 +169,29 @@ inline QByteArray RunTool(const QString& program, const QStringList& args, int t
   QByteArray out = p.readAllStandardOutput();
   if (out.isNull()) out = QByteArray("");
   return out;
+}
+
+// Answers the next modal window of type W from inside its own event loop:
+// call it just before the call that opens the window and returns only when
+// it is closed. Every 10 ms the active modal widget is looked at; the first
+// W for which `ready` holds (any W when it is null) goes to `answer`, which
+// closes it. After `timeoutMs` without one nothing is answered, and the
+// test's own checks then fail.
+template <class W>
+void AnswerModal(std::function<void(W*)> answer, std::function<bool(W*)> ready = nullptr,
+                 int timeoutMs = 10000) {
+  auto* poll = new QTimer;
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  QObject::connect(poll, &QTimer::timeout, [=] {
+    auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+    const bool found = w && (!ready || ready(w));
+    if (!found && clock->elapsed() < timeoutMs) return;
+    poll->stop();
+    poll->deleteLater();
+    if (found) answer(w);
+  });
+  poll->start(10);
 }
 
 // Offscreen unless a platform is chosen; 96 dpi so that sizes agree

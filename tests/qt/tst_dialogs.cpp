@@ -1,9 +1,7 @@
 // The program's own boxes (TQtDialogs): each message, error and question box
 // is wide enough for its whole title, also under a short text.
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 
 #include "TarvexTest.h"
 
@@ -29,18 +27,10 @@ void TestDialogs::boxesShowTheirWholeTitle() {
   TQtDialogs dialogs;
   QString title;
   int width = 0;
-  QTimer::singleShot(0, [&] {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        title = box->windowTitle();
-        width = box->width();
-        box->done(QMessageBox::No);
-        return;
-      }
-      QTest::qWait(10);
-    }
+  AnswerModal<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    width = box->width();
+    box->done(QMessageBox::No);
   });
   const QString text = QStringLiteral("OK.");  // far shorter than any title
   if (kind == 0) dialogs.ShowMessage(nullptr, text);
@@ -74,28 +64,22 @@ void TestDialogs::longPathsShowWhole() {
   TQtDialogs dialogs;
   QString shown;
   QSize room, needed;
-  QTimer::singleShot(0, [&] {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        QTest::qWait(50);  // laid out
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (label) {
-          shown = label->text();
-          room = label->contentsRect().size();
-          needed = QFontMetrics(label->font())
-                       .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | label->alignment(),
-                                     shown)
-                       .size();
-          room = room.boundedTo(box->rect().size());
-        }
+  const auto label = [](QMessageBox* box) {
+    return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  };
+  // Measured once the box is shown with its label laid out.
+  AnswerModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        shown = label(box)->text();
+        room = label(box)->contentsRect().size();
+        needed = QFontMetrics(label(box)->font())
+                     .boundingRect(QRect(0, 0, room.width(), 100000),
+                                   Qt::TextWordWrap | label(box)->alignment(), shown)
+                     .size();
+        room = room.boundedTo(box->rect().size());
         box->done(QMessageBox::No);
-        return;
-      }
-      QTest::qWait(10);
-    }
-  });
+      },
+      [&](QMessageBox* box) { return box->isVisible() && label(box) && label(box)->isVisible(); });
   if (kind == 0) dialogs.ShowMessage(nullptr, text);
   if (kind == 1) dialogs.ShowError(nullptr, text);
   if (kind == 2) dialogs.Confirm(nullptr, text);

@@ -2,10 +2,8 @@
 // pdfimages (the embedded image, lossless, W x H) and Ghostscript (where it
 // lands on the page); the question, No and Cancel; one generation for two prints.
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRadioButton>
-#include <QTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -310,31 +308,26 @@ void TestPrint::optionsTabInThePrintDialog() {
   tarvex::PrintOptions options;
   bool accept = true;
   QString seen;
-  auto answer = [&] {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-      QApplication::processEvents();
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      auto* tab = dialog ? dialog->findChild<TPrintOptionsTab*>() : nullptr;
-      if (tab) {
-        seen = QStringLiteral("%1%2%3").arg(tab->cbxScaleMarks->isChecked()).arg(
-            tab->rbnFillSheet->isChecked()).arg(tab->cbxMirror->isChecked());
-        tab->cbxScaleMarks->setChecked(true);
-        tab->rbnFillSheet->setChecked(true);
-        accept ? dialog->accept() : dialog->reject();
-        return;
-      }
-      QTest::qWait(20);
-    }
+  const auto tabOf = [](QDialog* dialog) { return dialog->findChild<TPrintOptionsTab*>(); };
+  const auto answer = [&] {
+    AnswerModal<QDialog>(
+        [&](QDialog* dialog) {
+          TPrintOptionsTab* tab = tabOf(dialog);
+          seen = QStringLiteral("%1%2%3").arg(tab->cbxScaleMarks->isChecked()).arg(
+              tab->rbnFillSheet->isChecked()).arg(tab->cbxMirror->isChecked());
+          tab->cbxScaleMarks->setChecked(true);
+          tab->rbnFillSheet->setChecked(true);
+          accept ? dialog->accept() : dialog->reject();
+        },
+        [&](QDialog* dialog) { return tabOf(dialog) != nullptr; });
   };
-  QTimer::singleShot(0, answer);
+  answer();
   QVERIFY(dialogs.RunPrinterSetup(nullptr, printer, options));
   QCOMPARE(seen, QStringLiteral("000"));  // off, one copy, not mirrored
   QCOMPARE(options, (tarvex::PrintOptions{true, true, false}));
   accept = false;
   options.Mirror = true;
-  QTimer::singleShot(0, answer);
+  answer();
   QVERIFY(!dialogs.RunPrinterSetup(nullptr, printer, options));
   QCOMPARE(seen, QStringLiteral("111"));  // the tab starts from the options of the run
   QCOMPARE(options, (tarvex::PrintOptions{true, true, true}));
@@ -350,23 +343,17 @@ void TestPrint::previewDialogRepaintsWithTheOptions() {
   tarvex::PrintOptions options;
   QList<tarvex::PrintOptions> painted;
   bool found = false;
-  QTimer::singleShot(0, [&] {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-      QApplication::processEvents();
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      auto* tab = dialog ? dialog->findChild<TPrintOptionsTab*>() : nullptr;
-      if (tab && !painted.isEmpty()) {
+  AnswerModal<QDialog>(
+      [&](QDialog* dialog) {
+        TPrintOptionsTab* tab = dialog->findChild<TPrintOptionsTab*>();
         found = tab->isVisible();
         tab->cbxMirror->setChecked(true);
         QApplication::processEvents();
         dialog->reject();
-        return;
-      }
-      QTest::qWait(20);
-    }
-  });
+      },
+      [&](QDialog* dialog) {
+        return dialog->findChild<TPrintOptionsTab*>() != nullptr && !painted.isEmpty();
+      });
   dialogs.RunPrintPreview(nullptr, printer, options,
                           [&](QPrinter& target, const tarvex::PrintOptions& o) {
                             painted << o;

@@ -1,9 +1,7 @@
 // Validation in the window: the one report of a set of entries, the red
 // look of an entry box and how it goes away, and the record a valid set
 // fills.
-#include <QElapsedTimer>
 #include <QMessageBox>
-#include <QTimer>
 #include <QtTest>
 
 #include "TarvexTest.h"
@@ -278,22 +276,12 @@ void TestValidation::messageBoxesOfTheProgram() {
     QString seen;
     int buttons = -1;
     bool modal = false;
-    QTimer poll;
-    QElapsedTimer waited;
-    waited.start();
-    connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) {
-        if (waited.elapsed() > 5000) poll.stop();
-        return;
-      }
-      poll.stop();
+    AnswerModal<QMessageBox>([&](QMessageBox* box) {
       seen = box->text();
       buttons = box->buttons().size();
       modal = box->isModal();
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
-    poll.start(20);
     (main.*c.report)();  // returns once the box is dismissed
     QCOMPARE(seen, c.text);
     QCOMPARE(buttons, 1);
