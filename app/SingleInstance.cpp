@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringList>
@@ -158,41 +159,95 @@ bool SingleInstance::Claim() {
   return true;
 }
 
+namespace {
+
+const QByteArray kOpenVerb("open\n");
+// The longest path a request may carry, in bytes (the system's PATH_MAX).
+constexpr qsizetype kMaxPathBytes = 4096;
+constexpr qsizetype kMaxOpenRequest = 5 + kMaxPathBytes + 1;  // "open\n", the path, NUL
+
+// Drops a connection whose request is not taken, with a note in the log.
+void Ignore(QLocalSocket* socket, const QString& why) {
+  qWarning("Tarvex: ignored a request of a second start: %s", qPrintable(why));
+  socket->abort();
+}
+
+// Why a path may not be opened, or an empty text when it may.
+QString RefusedPath(const QString& path) {
+  if (path.isEmpty()) return QStringLiteral("no file named");
+  if (!QDir::isAbsolutePath(path)) return QStringLiteral("\"%1\" is not an absolute path").arg(path);
+  const QFileInfo file(path);
+  if (!file.exists()) return QStringLiteral("\"%1\" does not exist").arg(path);
+  if (file.isDir()) return QStringLiteral("\"%1\" is a folder").arg(path);
+  if (!file.isFile()) return QStringLiteral("\"%1\" is not a regular file").arg(path);
+  return {};
+}
+
+}  // namespace
+
 void SingleInstance::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (PeerUid(socket->socketDescriptor()) != static_cast<long>(getuid())) {
-      socket->abort();
+    if (const long uid = PeerUid(socket->socketDescriptor()); uid != static_cast<long>(getuid())) {
+      Ignore(socket, uid < 0 ? QStringLiteral("the sender's user is unknown")
+                             : QStringLiteral("it came from another user (uid %1)").arg(uid));
       socket->deleteLater();
       continue;
     }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
-    QTimer::singleShot(kReadTimeoutMs, socket, [socket] { socket->abort(); });
+    QTimer::singleShot(kReadTimeoutMs, socket, [socket] {
+      if (socket->state() != QLocalSocket::UnconnectedState)
+        Ignore(socket, QStringLiteral("no whole request came in time"));
+    });
     if (socket->bytesAvailable() > 0) Read(socket);
   }
 }
 
-// Reads no more than the request's length; anything else ends the connection.
+QByteArray SingleInstance::OpenRequest(const QString& absolutePath) {
+  return kOpenVerb + QFile::encodeName(absolutePath) + '\0';
+}
+
+// Reads no more than the longest request; anything else ends the connection.
 void SingleInstance::Read(QLocalSocket* socket) {
-  const QByteArray& request = ActivationRequest();
-  const QByteArray got = socket->peek(request.size() + 1);
-  if (!request.startsWith(got.left(request.size())) || got.size() > request.size()) {
-    socket->abort();
-    return;
+  const QByteArray& activation = ActivationRequest();
+  const QByteArray got = socket->peek(kMaxOpenRequest + 1);
+  if (got.startsWith(kOpenVerb)) return ReadOpen(socket, got);
+  if (got != activation) {
+    if (activation.startsWith(got) || kOpenVerb.startsWith(got)) return;  // wait for the rest
+    return Ignore(socket, QStringLiteral("not a request the program makes"));
   }
-  if (got.size() < request.size()) return;  // wait for the rest
-  socket->read(request.size());
+  socket->read(activation.size());
   socket->abort();
   emit Activate();
 }
 
-bool SingleInstance::RequestActivation(int timeoutMs) {
+void SingleInstance::ReadOpen(QLocalSocket* socket, const QByteArray& got) {
+  const qsizetype end = got.indexOf('\0', kOpenVerb.size());
+  if (end < 0) {
+    if (got.size() >= kMaxOpenRequest) Ignore(socket, QStringLiteral("the path is too long"));
+    return;  // otherwise wait for the rest
+  }
+  if (end + 1 != got.size()) return Ignore(socket, QStringLiteral("more than one request"));
+  const QString path = QFile::decodeName(got.mid(kOpenVerb.size(), end - kOpenVerb.size()));
+  if (const QString refused = RefusedPath(path); !refused.isEmpty()) return Ignore(socket, refused);
+  socket->read(got.size());
+  socket->abort();
+  emit OpenFile(QDir::cleanPath(path));
+}
+
+bool SingleInstance::RequestActivation(int timeoutMs) { return Send(ActivationRequest(), timeoutMs); }
+
+bool SingleInstance::RequestOpen(const QString& path, int timeoutMs) {
+  return Send(OpenRequest(QFileInfo(path).absoluteFilePath()), timeoutMs);
+}
+
+bool SingleInstance::Send(const QByteArray& request, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired()) {
     QLocalSocket socket;
     socket.connectToServer(serverPath_);
     if (socket.waitForConnected(500)) {
-      socket.write(ActivationRequest());
+      socket.write(request);
       const bool sent = socket.waitForBytesWritten(1000);
       socket.disconnectFromServer();
       if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(500);

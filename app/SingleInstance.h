@@ -3,6 +3,12 @@
 // it; a second start finds the lock taken, sends the activation request and
 // gives way. The lock is one the system releases when its process ends, so
 // nothing a crash leaves behind blocks the next start.
+//
+// The channel takes two requests, from the same user only (the peer's uid is
+// checked): "activate\n", and "open\n" followed by an absolute path and a
+// NUL byte, the path naming an existing regular file; a second start with a
+// design file sends the second. Anything else is ignored and logged as a
+// warning.
 #pragma once
 
 #include <QObject>
@@ -30,6 +36,9 @@ class SingleInstance : public QObject {
   // Sends the activation request to the running instance, retrying while it
   // is still starting, for at most timeoutMs. True when it was delivered.
   bool RequestActivation(int timeoutMs = 5000);
+  // Sends the request to open the file at `path` (made absolute here), with
+  // the same retries. True when it was delivered.
+  bool RequestOpen(const QString& path, int timeoutMs = 5000);
 
   QString LockPath() const { return lockPath_; }
   QString ServerPath() const { return serverPath_; }
@@ -43,17 +52,23 @@ class SingleInstance : public QObject {
   // reason in `why`, when there is none.
   static QString InstanceFolder(QString* why = nullptr);
 
-  // The one message the channel accepts.
+  // The requests the channel accepts.
   static const QByteArray& ActivationRequest();
+  static QByteArray OpenRequest(const QString& absolutePath);
 
  signals:
   // A second start of the same user asked the running instance to come to
   // the front.
   void Activate();
+  // A second start asked the running instance to open a file: an absolute
+  // path that named an existing regular file when the request came.
+  void OpenFile(const QString& path);
 
  private:
   void Accept();
   void Read(QLocalSocket* socket);
+  void ReadOpen(QLocalSocket* socket, const QByteArray& got);
+  bool Send(const QByteArray& request, int timeoutMs);
 
   QString lockPath_, serverPath_, problem_;
   int lockFd_ = -1;  // open, and locked, while this process is the running instance

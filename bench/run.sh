@@ -10,6 +10,8 @@
 # Sections, in this order (SECTIONS picks and orders them):
 #   inprocess  tarvex-bench: drawing, writing and peak memory inside one process
 #   preview    tarvex-render --preview as a whole process, 20 runs
+#   range      the 28800 px wheel over the cell counts, the image sizes and
+#              the previews against the floor (bench/range.sh), as ratios
 #   peers      the same wheel drawn by the peers of bench/peers and the floor
 #              (bench/floor.c), every output checked (bench/check_bmp.py),
 #              then our time as a ratio to each
@@ -31,7 +33,7 @@ PEERS=${PEERS:-pillow-pie pillow-poly cairo rsvg-lib rsvg-png magick floor ours}
 SKIP=${SKIP-magick:28800}
 TIMEOUT=${TIMEOUT:-900}
 PY=/usr/bin/python3   # Debian's, which has Pillow, pycairo, numpy and gi
-ALL_SECTIONS="inprocess preview peers"
+ALL_SECTIONS="inprocess preview range peers"
 mkdir -p "$OUT"
 
 section_inprocess() {
@@ -100,6 +102,11 @@ print(("PASS" if im.size == (n, n) and im.mode == "1" else "FAIL"), sys.argv[1],
   fi
   echo "$line" >>"$OUT/log"
   echo "${line%% *}"
+}
+
+section_range() {
+  echo "== Range: tarvex-render over the range of wheels against the floor (bench/range.sh) =="
+  BUILD=$BUILD OUT=$OUT/range RUNS=$RUNS "$BENCH/range.sh"
 }
 
 section_peers() {

@@ -3,10 +3,14 @@
 #   share/doc/Tarvex/TarvexHelp.chm and TarvexHelp.html (the program finds
 #     them from its own folder through TARVEX_HELP_INSTALL_RELDIR)
 #   share/applications/tarvex.desktop, with Exec naming the installed program
+#   share/mime/packages/tarvex.xml, the MIME type of the design files
+#     (application/x-tarvex-design, *.tarvex)
 #   share/icons/hicolor/<size>/apps/tarvex.{png,svg}
 
 install(TARGETS Tarvex tarvex-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TARVEX_HELP_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/resources/tarvex-mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tarvex.xml)
 
 # The icon: an .svg as the scalable one, every .png at the size its PNG
 # header states (one per size). TARVEX_ICON_FILES overrides the list.

@@ -14,6 +14,7 @@ set(TARVEX_FORMS_SOURCES
     forms/TThumbImage.cpp
     forms/frmAbout.cpp
     forms/frmMain.cpp
+    forms/frmMainDesign.cpp
     forms/frmMainEntries.cpp
     forms/frmMainEvents.cpp
     forms/frmMainOutput.cpp
@@ -45,6 +46,7 @@ tarvex_warnings(Tarvex)
 set(TARVEX_QT_TESTS
     tst_about
     tst_cups
+    tst_design
     tst_dialogs
     tst_events
     tst_export
@@ -63,8 +65,9 @@ foreach(name ${TARVEX_QT_TESTS})
   target_link_libraries(${name} PRIVATE tarvex_ui Qt6::Test)
   tarvex_warnings(${name})
   target_compile_definitions(${name} PRIVATE
-    TARVEX_EXE="$<TARGET_FILE:Tarvex>" TARVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  add_dependencies(${name} Tarvex)
+    TARVEX_EXE="$<TARGET_FILE:Tarvex>" TARVEX_RENDER_EXE="$<TARGET_FILE:tarvex-render>"
+    TARVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(${name} Tarvex tarvex-render)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endforeach()
@@ -75,3 +78,8 @@ include(cmake/TarvexInstall.cmake)
 add_executable(print-bench bench/qt/print-bench.cpp)
 target_link_libraries(print-bench PRIVATE tarvex_ui)
 tarvex_warnings(print-bench)
+
+# Benchmark of saving and opening the largest design (bench/qt/design-bench.cpp).
+add_executable(design-bench bench/qt/design-bench.cpp)
+target_link_libraries(design-bench PRIVATE tarvex_ui)
+tarvex_warnings(design-bench)

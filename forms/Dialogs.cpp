@@ -117,13 +117,17 @@ void TDialogs::RunDialog(QDialog& dialog) { dialog.exec(); }
 QString TQtDialogs::RunSaveDialog(QFileDialog& dialog) {
   // The dialog object lives as long as the window: each run starts with the
   // path chosen last, default suffix included.
-  const char* const kLastPath = "tarvexLastPath";
-  const QString last = dialog.property(kLastPath).toString();
+  const QString last = dialog.property(kLastPathProperty).toString();
   if (!last.isEmpty()) dialog.selectFile(last);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString chosen = dialog.selectedFiles().constFirst();
-  dialog.setProperty(kLastPath, chosen);
+  dialog.setProperty(kLastPathProperty, chosen);
   return chosen;
+}
+
+QString TQtDialogs::RunOpenDialog(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }
 
 bool TQtDialogs::RunPrinterSetup(QWidget* parent, QPrinter& printer,

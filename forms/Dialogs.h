@@ -12,6 +12,10 @@ class QWidget;
 class QFileDialog;
 class QPrinter;
 
+// The property of a file dialog that holds the path chosen last; the save
+// dialog starts there.
+inline constexpr const char* kLastPathProperty = "tarvexLastPath";
+
 class TDialogs {
  public:
   virtual ~TDialogs() = default;
@@ -26,6 +30,9 @@ class TDialogs {
   virtual bool Confirm(QWidget* parent, const QString& question) = 0;
   // Runs the save dialog; the chosen path, or an empty string for Cancel.
   virtual QString RunSaveDialog(QFileDialog& dialog) = 0;
+  // Runs the open dialog; the chosen file, or an empty string for Cancel
+  // (all a set of boxes that opens nothing answers).
+  virtual QString RunOpenDialog(QFileDialog&) { return {}; }
   // Runs the printer setup on the printer, the wheel's print options on a
   // tab of their own; false for Cancel, which leaves the options as they were.
   virtual bool RunPrinterSetup(QWidget* parent, QPrinter& printer,
@@ -49,6 +56,7 @@ class TQtDialogs final : public TDialogs {
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& question) override;
   QString RunSaveDialog(QFileDialog& dialog) override;
+  QString RunOpenDialog(QFileDialog& dialog) override;
   bool RunPrinterSetup(QWidget* parent, QPrinter& printer,
                        tarvex::PrintOptions& options) override;
   void RunPrintPreview(QWidget* parent, QPrinter& printer, tarvex::PrintOptions& options,

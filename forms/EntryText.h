@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QChar>
+#include <QLineEdit>
 #include <QString>
 #include <string>
 
@@ -29,6 +30,19 @@ inline QString DisplayNumber(const std::string& formatted, QChar sep) {
   QString t = QString::fromStdString(formatted);
   if (sep.unicode() >= 0x80) t.replace(QLatin1Char('.'), sep);
   return t;
+}
+
+// A diameter as a design file holds it (full stop), shown with sep.
+inline QString DisplayEntry(const std::string& text, QChar sep) {
+  QString t = QString::fromStdString(text);
+  if (sep != QLatin1Char('.')) t.replace(QLatin1Char('.'), sep);
+  return t;
+}
+
+// Sets a box's text only when it differs, so that the same text raises no
+// change event.
+inline void SetBoxText(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
 }
 
 }  // namespace tarvex::ui

@@ -25,6 +25,7 @@
 #include "forms/ReportDialog.h"
 #include "forms/TRadioGroup.h"
 #include "forms/TThumbImage.h"
+#include "wheel/DesignCodec.h"
 #include "wheel/EntryRules.h"
 #include "wheel/TrackRows.h"
 #include "forms/uUIHandler.h"
@@ -318,6 +319,10 @@ void TMain::BuildMenu() {
   };
 
   File1 = menu("File1", QStringLiteral("File"));
+  mnuOpenDesign = item(File1, "mnuOpenDesign", QStringLiteral("Open Design..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuSaveDesignAs = item(File1, "mnuSaveDesignAs", QStringLiteral("Save Design As..."),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  N0 = separator(File1, "N0");
   mnuSaveWheel = item(File1, "mnuSaveWheel", QStringLiteral("Save Tarvex As..."), QKeySequence(Qt::CTRL | Qt::Key_S));
   mnuExport = item(File1, "mnuExport", QStringLiteral("Export..."), QKeySequence(Qt::CTRL | Qt::Key_E));
   mnuWheelReport = item(File1, "mnuWheelReport", QStringLiteral("Wheel Report"),
@@ -346,6 +351,18 @@ void TMain::BuildDialogs() {
   dlgBmpSave->setDefaultSuffix(QStringLiteral("bmp"));
   // The save command asks before it overwrites.
   dlgBmpSave->setOption(QFileDialog::DontConfirmOverwrite);
+  const QString designs = QStringLiteral("Tarvex Designs (*.%1)").arg(QLatin1String(tarvex::kDesignSuffix));
+  dlgDesignOpen = new QFileDialog(this);
+  dlgDesignOpen->setObjectName(QStringLiteral("dlgDesignOpen"));
+  dlgDesignOpen->setAcceptMode(QFileDialog::AcceptOpen);
+  dlgDesignOpen->setFileMode(QFileDialog::ExistingFile);
+  dlgDesignOpen->setNameFilter(designs);
+  dlgDesignSave = new QFileDialog(this);
+  dlgDesignSave->setObjectName(QStringLiteral("dlgDesignSave"));
+  dlgDesignSave->setAcceptMode(QFileDialog::AcceptSave);
+  dlgDesignSave->setNameFilter(designs);
+  dlgDesignSave->setDefaultSuffix(QLatin1String(tarvex::kDesignSuffix));
+  dlgDesignSave->setOption(QFileDialog::DontConfirmOverwrite);
   // The vector files: the filter chosen gives a name typed without an
   // extension its extension.
   dlgExport = new QFileDialog(this);

@@ -72,6 +72,7 @@ class TMain : public QMainWindow {
 
   // ---- menu ----
   QMenu *File1 = nullptr, *Help1 = nullptr;
+  QAction *mnuOpenDesign = nullptr, *mnuSaveDesignAs = nullptr, *N0 = nullptr;
   QAction *mnuSaveWheel = nullptr, *mnuExport = nullptr, *mnuWheelReport = nullptr, *N1 = nullptr, *mnuPrint = nullptr,
           *mnuPrintPreview = nullptr, *N2 = nullptr,
           *mnuExit = nullptr, *mnuHelp = nullptr, *N3 = nullptr, *mnuToolTips = nullptr,
@@ -79,6 +80,8 @@ class TMain : public QMainWindow {
 
   // ---- dialogs owned by the window ----
   QFileDialog* dlgBmpSave = nullptr;
+  QFileDialog* dlgDesignOpen = nullptr;  // "*.tarvex"
+  QFileDialog* dlgDesignSave = nullptr;
   QFileDialog* dlgExport = nullptr;  // the vector files: SVG, PDF, DXF, Gerber
   QFileDialog* dlgReportSave = nullptr;  // the wheel report: text, CSV, JSON, C header
 
@@ -129,6 +132,22 @@ class TMain : public QMainWindow {
   void cbxNegImageClick();
   void EditBoxClick(QLineEdit* sender);
   void mnuSaveWheelAsClick();
+  // ---- designs (frmMainDesign.cpp) ----
+  void mnuOpenDesignClick();
+  void mnuSaveDesignAsClick();
+  // Opens the design file at `path`: every control set as if the user had
+  // typed its entries, the full-size image out of date, the type's sample
+  // picture shown and the file's name in the title. A file that cannot be
+  // read, or is no valid design, is reported and changes nothing.
+  bool OpenDesign(const QString& path);
+  // The same once no modal box or dialog is running (a request of a second
+  // start may come while one is): the latest path asked for is opened then.
+  void OpenDesignWhenIdle(const QString& path);
+  // Sets the controls from a design's entries (full stop as the separator)
+  // in the order a user fills them.
+  void EnterDesign(const tarvex::EntryInput& design);
+  // The open design's full path; empty while none is open.
+  QString DesignPath;
   void mnuExportClick();
   // "Wheel Report": validates the entries as the preview does and shows the
   // report of the wheel, which the dialog saves as text, CSV, JSON or a C
@@ -225,6 +244,8 @@ class TMain : public QMainWindow {
   void BuildControls();
   void BuildMenu();
   void BuildDialogs();
+  void TryPendingDesign();
+  void ShowDesignTitle();
   void BuildTabOrder();
   // Wiring of the events, key preview and filters (frmMainEvents.cpp).
   void ConnectEvents();
@@ -237,6 +258,7 @@ class TMain : public QMainWindow {
   bool AppEventFilter(QObject* watched, QEvent* event);
 
   std::unique_ptr<TDialogs> ownDialogs_;
+  QString pendingDesign_;  // OpenDesignWhenIdle
   QObject* appFilter_ = nullptr;
   QString settingsFolder_;
   int hintHidePause_ = 0;

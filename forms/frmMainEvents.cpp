@@ -49,10 +49,6 @@ namespace {
 // The client height once the window has its run-time outer height.
 constexpr int kRunTimeClientHeight = 532;
 
-void SetText(QLineEdit* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -75,6 +71,8 @@ void TMain::ConnectEvents() {
   for (QLineEdit* box : {edNumTracksBox, edODBox, edIDBox, edPixInBox}) box->installEventFilter(this);
 
   connect(mnuSaveWheel, &QAction::triggered, this, [this] { mnuSaveWheelAsClick(); });
+  connect(mnuOpenDesign, &QAction::triggered, this, [this] { mnuOpenDesignClick(); });
+  connect(mnuSaveDesignAs, &QAction::triggered, this, [this] { mnuSaveDesignAsClick(); });
   connect(mnuExport, &QAction::triggered, this, [this] { mnuExportClick(); });
   connect(mnuWheelReport, &QAction::triggered, this, [this] { mnuWheelReportClick(); });
   connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrintClick(); });
@@ -340,11 +338,11 @@ void TMain::LoadSettings() {
   const QChar sep = DecimalSeparator();
   const char parserSep = tarvex::ui::ParserSeparator(sep);
   rgpWheelType->SetItemIndex(s.WheelType);
-  SetText(edNumTracksBox, QString::number(s.NumTracks));
-  SetText(edODBox, DisplayNumber(tarvex::FormatDiameter(s.OuterDia, parserSep), sep));
-  SetText(edIDBox, DisplayNumber(tarvex::FormatDiameter(s.InnerDia, parserSep), sep));
-  SetText(edPixInBox, QString::number(s.PixPerIn));
-  SetText(edBMPSizeBox, DisplayNumber(tarvex::BMPSizeText(s.PixPerIn, s.OuterDia, parserSep), sep));
+  tarvex::ui::SetBoxText(edNumTracksBox, QString::number(s.NumTracks));
+  tarvex::ui::SetBoxText(edODBox, DisplayNumber(tarvex::FormatDiameter(s.OuterDia, parserSep), sep));
+  tarvex::ui::SetBoxText(edIDBox, DisplayNumber(tarvex::FormatDiameter(s.InnerDia, parserSep), sep));
+  tarvex::ui::SetBoxText(edPixInBox, QString::number(s.PixPerIn));
+  tarvex::ui::SetBoxText(edBMPSizeBox, DisplayNumber(tarvex::BMPSizeText(s.PixPerIn, s.OuterDia, parserSep), sep));
   rgpDirection->SetItemIndex(s.Direction);
   cbxNegImage->setChecked(s.NegImage);
   ApplyToolTips();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <string>
 
+#include "forms/EntryText.h"
 #include "forms/TRadioGroup.h"
 #include "forms/frmMain.h"
 #include "wheel/NumParse.h"
@@ -23,7 +24,7 @@ using namespace tarvex;
 void SetText(QWidget* w, const char* text) {
   const QString s = QString::fromUtf8(text);
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    if (edit->text() != s) edit->setText(s);
+    ui::SetBoxText(edit, s);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
     if (label->text() == s) return;
     label->setText(s);

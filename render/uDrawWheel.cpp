@@ -134,12 +134,12 @@ void ForEachFilled(const TrackGeometry& t, F&& f) {
 }
 
 // A filled cell of a narrow track as the mend reads it: its edges' and its
-// middle's cosines and sines, the middle's also in double precision, and
-// the radii to look at.
+// middle's cosines and sines (in the angle table, computed before the
+// helper threads read them) and the radii to look at.
 struct MendCell {
-  long double ca, sa, cb, sb;  // the edges, from the double-precision functions
-  long double sm, cm;          // the middle, at extended precision
-  double smd, cmd;
+  const SinCos* a;  // the start edge, from the double-precision functions
+  const SinCos* b;  // the end edge, likewise
+  const SinCos* m;  // the middle, at extended precision
   int32_t innermost, outermost;
 };
 MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost);
@@ -316,7 +316,7 @@ void WheelPainter::MendNarrowCells() {
   // threads. A few bands a thread at a time: first read (the image is not
   // written meanwhile), then what was found flooded, each thread its bands'.
   canvas_.Flush();
-  constexpr int32_t kBandRows = 64, kBandsAThread = 4;
+  constexpr int32_t kBandRows = 64, kBandsAThread = 2;
   const int32_t bands = std::max((g_.Side + kBandRows - 1) / kBandRows, 1);
   const int threads = HelperThreads::DefaultHelpers() + 1;
   std::vector<std::vector<Canvas::Point>> found(static_cast<size_t>(threads));
@@ -336,14 +336,9 @@ void WheelPainter::MendNarrowCells() {
 
 MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost) {
   MendCell c;
-  c.ca = angles.EdgeD(j - 1).c;
-  c.sa = angles.EdgeD(j - 1).s;
-  c.cb = angles.EdgeD(j).c;
-  c.sb = angles.EdgeD(j).s;
-  c.sm = angles.Middle(j).s;
-  c.cm = angles.Middle(j).c;
-  c.smd = static_cast<double>(c.sm);
-  c.cmd = static_cast<double>(c.cm);
+  c.a = &angles.EdgeD(j - 1);
+  c.b = &angles.EdgeD(j);
+  c.m = &angles.Middle(j);
   c.innermost = innermost;
   c.outermost = outermost;
   return c;
@@ -363,11 +358,13 @@ bool WheelPainter::Narrow(const TrackGeometry& t) const {
 template <class Found>
 void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Found&& found) const {
   const int32_t cx = w_.CenterX, cy = w_.CenterY;
+  const long double ca = c.a->c, sa = c.a->s, cb = c.b->c, sb = c.b->s, sm = c.m->s, cm = c.m->c;
+  const double smd = static_cast<double>(sm), cmd = static_cast<double>(cm);
   // The radii whose middle point can lie in the band (py = cy - round(sm r)).
   int64_t rFirst = c.innermost, rLast = c.outermost;
-  if (std::fabs(c.smd) > 1e-12) {
-    const double ra = (cy - static_cast<double>(y1) - 1) / c.smd;
-    const double rb = (cy - static_cast<double>(y0) + 1) / c.smd;
+  if (std::fabs(smd) > 1e-12) {
+    const double ra = (cy - static_cast<double>(y1) - 1) / smd;
+    const double rb = (cy - static_cast<double>(y0) + 1) / smd;
     rFirst = std::max<int64_t>(rFirst, static_cast<int64_t>(std::floor(std::min(ra, rb))) - 1);
     rLast = std::min<int64_t>(rLast, static_cast<int64_t>(std::ceil(std::max(ra, rb))) + 1);
   } else if (cy < static_cast<int64_t>(y0) - 1 || cy > static_cast<int64_t>(y1) + 1) {
@@ -376,8 +373,8 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Fo
   const Color ink = w_.InkColor;
   auto inside = [&](int32_t x, int32_t y) {
     const long double dx = x - cx, dy = cy - y;      // counter-clockwise up
-    const long double fromA = c.ca * dy - c.sa * dx;  // > 0: past edge A
-    const long double toB = c.sb * dx - c.cb * dy;    // > 0: before edge B
+    const long double fromA = ca * dy - sa * dx;  // > 0: past edge A
+    const long double toB = sb * dx - cb * dy;    // > 0: before edge B
     const long double r2 = dx * dx + dy * dy;
     return fromA >= 0.5L && toB >= 0.5L &&
            r2 >= static_cast<long double>(c.innermost) * c.innermost &&
@@ -404,9 +401,9 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Fo
     return std::any_of(last, last + nLast, joins) || std::any_of(now, now + nNow, joins);
   };
   for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
-    const int32_t py = cy - RoundProduct(c.smd, c.sm, r);
+    const int32_t py = cy - RoundProduct(smd, sm, r);
     if (py < y0 || py >= y1) continue;
-    const int32_t px = cx + RoundProduct(c.cmd, c.cm, r);
+    const int32_t px = cx + RoundProduct(cmd, cm, r);
     nNow = 0;
     if (!canvas_.BlockIs(px - 1, py - 1, px + 1, py + 1, ink)) {  // all ink: the common case
       for (int32_t y = py - 1; y <= py + 1; ++y)

@@ -330,7 +330,9 @@ void TextHeading(const WheelReport& r, std::string& s) {
   s += "Radii: outer " + Int(r.OuterRadPx) + " px, hole " + Int(r.HoleRadPx) + " px, track width " +
        Int(r.TrackWidthPx) + " px (" + Fixed(r.TrackWidthMm, 3) + " mm)\n";
   if (r.MinimumPixPerIn > 0)
-    s += "Least resolution without narrow cells: " + Int(r.MinimumPixPerIn) + " pixels per inch\n";
+    s += "Least resolution without narrow cells: " +
+         (r.MinimumPixPerIn == 1 ? std::string("any (no cell is narrow)")
+                                 : Int(r.MinimumPixPerIn) + " pixels per inch") + "\n";
   else
     s += "No resolution within the size limit keeps every cell 2 px wide\n";
   s += "\n";

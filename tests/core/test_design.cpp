@@ -295,7 +295,8 @@ TEST(DesignFile, OnlyARegularFileOfBoundedSizeIsRead) {
   EXPECT_TRUE(ReadDesignFile(dir.File("full.tarvex", full), e, error)) << error;
   const std::string over = dir.File("over.tarvex", full + " ");
 
-  // 1 GiB of blanks (sparse): refused by its size, before any of it is read.
+  // A file of 1 GiB (sparse, so that the test writes nothing): refused by its
+  // size before any of it is read, whatever it holds.
   const std::string huge = dir.Path("huge.tarvex");
   {
     const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -30,7 +30,17 @@ done
 head -c 4 "$prefix/$docdir/TarvexHelp.chm" | grep -q '^ITSF' || fail "TarvexHelp.chm is not a compiled help file"
 desktop=$prefix/$datadir/applications/tarvex.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
-grep -qx "Exec=$prefix/$bindir/Tarvex" "$desktop" || fail "desktop entry does not start the installed program"
+grep -qx "Exec=$prefix/$bindir/Tarvex %f" "$desktop" || fail "desktop entry does not start the installed program with the file"
+grep -qx "MimeType=application/x-tarvex-design;" "$desktop" || fail "desktop entry names no design MIME type"
+mime=$prefix/$datadir/mime/packages/tarvex.xml
+[ -f "$mime" ] || fail "no MIME type of the design files"
+/usr/bin/python3 - "$mime" <<'PY' || fail "$mime does not declare application/x-tarvex-design for *.tarvex"
+import sys, xml.etree.ElementTree as ET
+ns = {'m': 'http://www.freedesktop.org/standards/shared-mime-info'}
+t = ET.parse(sys.argv[1]).getroot().find('m:mime-type', ns)
+assert t is not None and t.get('type') == 'application/x-tarvex-design'
+assert any(g.get('pattern') == '*.tarvex' for g in t.findall('m:glob', ns))
+PY
 grep -qx "Icon=tarvex" "$desktop" || fail "desktop entry names no icon"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate"
@@ -76,13 +86,16 @@ display=:$(head -1 "$work/display")
 # Runs the installed program, waits for its window, presses the given keys,
 # closes it with the File > Exit shortcut (Ctrl+Z) as a user would, and
 # checks it exits with 0.
+# The program's arguments and the title its window is found by.
+program_args=()
+title='^Tarvex Generator$'
 run_once() {
   env -i PATH="$fakebin:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" \
-      QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "${as_user[@]}" "$prefix/$bindir/Tarvex" \
+      QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "${as_user[@]}" "$prefix/$bindir/Tarvex" "${program_args[@]}" \
       >"$work/run.log" 2>&1 &
   local pid=$! win=
   for _ in $(seq 100); do
-    win=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tarvex Generator$' 2>/dev/null | head -1) || true
+    win=$(DISPLAY=$display xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1) || true
     [ -n "$win" ] && break
     kill -0 $pid 2>/dev/null || { cat "$work/run.log"; fail "the installed program ended before showing its window"; }
     sleep 0.1
@@ -141,3 +154,12 @@ run_once F1
 opened=$(cat "$home/opened" 2>/dev/null || true)
 [ "$opened" = "file://$prefix/$docdir/TarvexHelp.html" ] || fail "F1 without a .chm viewer opened '$opened', not the installed TarvexHelp.html"
 echo "F1 opens the installed help, the HTML page without a .chm viewer: ok"
+
+# A design named on the command line, as the desktop entry's %f passes it,
+# opens in the window: its name shows in the title.
+cp "$(dirname "$0")/../../examples/gray-8-track-2in.tarvex" "$home/"
+[ "$(id -u)" -eq 0 ] && chown nobody "$home/gray-8-track-2in.tarvex"
+program_args=("$home/gray-8-track-2in.tarvex")
+title='^gray-8-track-2in\.tarvex - Tarvex Generator$'
+run_once
+echo "a design named on the command line opens: ok"

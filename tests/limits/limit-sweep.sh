@@ -44,16 +44,30 @@ check() {
 check "no limit" $?
 [ -s "$dir/free.bmp" ] || { echo "FAIL no limit: no file"; exit 1; }
 
-declare -A seen=()
-for mb in $AS_MB; do
-  rm -f "$dir/as.bmp"
-  prlimit --as=$((mb * 1024 * 1024)) "$RENDER" "${ARGS[@]}" -o "$dir/as.bmp" 2>"$dir/err"
-  rc=$?
-  check "--as=${mb}MB" $rc
-  [ $rc = 0 ] && ! cmp -s "$dir/free.bmp" "$dir/as.bmp" && { echo "FAIL --as=${mb}MB: other pixels"; fail=1; }
-  seen[$rc]="${seen[$rc]:-} $mb"
-done
-for rc in "${!seen[@]}"; do echo "address space: exit $rc at MB:${seen[$rc]}"; done
+# sweep TITLE UNIT OPTION VALUES PREFIX...: one run a value under
+# "prlimit OPTION=value", each run's status checked, a written file compared
+# with the one written without limits; then which status came at which value.
+# OPTION=value is scaled by the unit's multiplier (MB: 1048576, else 1).
+sweep() {
+  local title=$1 unit=$2 option=$3 values=$4 v rc scale=1 suffix=
+  shift 4
+  if [ "$unit" = MB ]; then scale=1048576; suffix=MB; fi
+  declare -A seen=()
+  for v in $values; do
+    rm -f "$dir/limited.bmp"
+    "$@" prlimit "$option=$((v * scale))" "$RENDER" "${ARGS[@]}" -o "$dir/limited.bmp" 2>"$dir/err"
+    rc=$?
+    check "$option=$v$suffix" $rc
+    if [ $rc = 0 ] && ! cmp -s "$dir/free.bmp" "$dir/limited.bmp"; then
+      echo "FAIL $option=$v$suffix: other pixels"
+      fail=1
+    fi
+    seen[$rc]="${seen[$rc]:-} $v"
+  done
+  for rc in "${!seen[@]}"; do echo "$title: exit $rc at $unit:${seen[$rc]}"; done
+}
+
+sweep "address space" MB --as "$AS_MB"
 
 as_user=()
 if [ "$(id -u)" = 0 ]; then
@@ -65,14 +79,5 @@ if [ "$(id -u)" = 0 ]; then
     exit $fail
   fi
 fi
-seen=()
-for n in $NPROC; do
-  rm -f "$dir/np.bmp"
-  "${as_user[@]}" prlimit --nproc="$n" "$RENDER" "${ARGS[@]}" -o "$dir/np.bmp" 2>"$dir/err"
-  rc=$?
-  check "--nproc=$n" $rc
-  [ $rc = 0 ] && ! cmp -s "$dir/free.bmp" "$dir/np.bmp" && { echo "FAIL --nproc=$n: other pixels"; fail=1; }
-  seen[$rc]="${seen[$rc]:-} $n"
-done
-for rc in "${!seen[@]}"; do echo "processes: exit $rc at nproc:${seen[$rc]}"; done
+sweep processes nproc --nproc "$NPROC" "${as_user[@]}"
 exit $fail

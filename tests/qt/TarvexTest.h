@@ -51,6 +51,11 @@ class TTestDialogs final : public TDialogs {
     CursorAtBox << WaitCursorShown();
     return SavePath;
   }
+  QString RunOpenDialog(QFileDialog& dialog) override {
+    OpenDialogs << &dialog;
+    CursorAtBox << WaitCursorShown();
+    return OpenPath;
+  }
   bool RunPrinterSetup(QWidget*, QPrinter& printer, tarvex::PrintOptions& options) override {
     ++PrinterSetups;
     CursorAtBox << WaitCursorShown();
@@ -73,6 +78,7 @@ class TTestDialogs final : public TDialogs {
 
   // Answers.
   QString SavePath;                             // empty: Cancel
+  QString OpenPath;                             // empty: Cancel
   QString SaveFilter;                           // the filter picked; empty: the dialog's own
   QList<bool> Answers;                          // Yes/No in turn; Yes when empty
   std::function<bool(QPrinter&)> PrinterSetup;  // null: Cancel
@@ -83,7 +89,7 @@ class TTestDialogs final : public TDialogs {
   std::function<void(QDialog&)> InDialog;
   // What was asked.
   QStringList Messages, Errors, Questions;
-  QList<QFileDialog*> SaveDialogs;
+  QList<QFileDialog*> SaveDialogs, OpenDialogs;
   QStringList DialogsRun;  // their object names
   int PrinterSetups = 0;
   int Previews = 0;

@@ -269,7 +269,10 @@ class TestLayout : public QObject {
       const char* caption;
       QKeySequence shortcut;
     };
-    const Item file[] = {{w_->mnuSaveWheel, "Save Tarvex As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+    const Item file[] = {{w_->mnuOpenDesign, "Open Design...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                         {w_->mnuSaveDesignAs, "Save Design As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                         {w_->N0, "", {}},
+                         {w_->mnuSaveWheel, "Save Tarvex As...", QKeySequence(Qt::CTRL | Qt::Key_S)},
                          {w_->mnuExport, "Export...", QKeySequence(Qt::CTRL | Qt::Key_E)},
                          {w_->mnuWheelReport, "Wheel Report", QKeySequence(Qt::CTRL | Qt::Key_R)},
                          {w_->N1, "", {}},

@@ -7,7 +7,9 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -40,7 +42,8 @@ class TestSingleInstance : public QObject {
     return QStringLiteral("%1/%2-%3.socket").arg(runtime_.path(), kInstanceName).arg(getuid());
   }
 
-  QProcess* Start(const std::function<void(QProcessEnvironment&)>& adjust = {}) {
+  QProcess* Start(const std::function<void(QProcessEnvironment&)>& adjust = {}, const QStringList& args = {},
+                  const QString& folder = QString()) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -49,7 +52,8 @@ class TestSingleInstance : public QObject {
     if (adjust) adjust(env);
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QStringLiteral(TARVEX_EXE), {});
+    if (!folder.isEmpty()) p->setWorkingDirectory(folder);
+    p->start(QStringLiteral(TARVEX_EXE), args);
     processes_.push_back(std::move(p));
     return processes_.back().get();
   }
@@ -314,6 +318,126 @@ class TestSingleInstance : public QObject {
     // or anything else, after its read timeout for a request cut short.
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 10000);
     QCOMPARE(activated.count(), activations);
+  }
+
+  // A second start with a design (a relative path, made absolute by the
+  // sender) has the running window open it and come to the front.
+  void secondStartOpensTheDesign() {
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
+    QVERIFY(instance.Claim());
+    TWindowFixture fixture;
+    TMain& w = fixture.Open();
+    connect(&instance, &SingleInstance::OpenFile, &w, [&w](const QString& path) {
+      w.BringToFront();
+      w.OpenDesignWhenIdle(path);
+    });
+    w.showMinimized();
+    QTRY_VERIFY(w.isMinimized());
+    QProcess* second = Start({}, {QStringLiteral("gray-8-track-2in.tarvex")},
+                             QStringLiteral(TARVEX_SOURCE_DIR "/examples"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), QStringLiteral("gray-8-track-2in.tarvex - Tarvex Generator"), 10000);
+    QVERIFY(GaveWay(second));
+    QVERIFY(!w.isMinimized());
+    QCOMPARE(w.rgpWheelType->ItemIndex(), 4);
+    QVERIFY(fixture.dialogs.Errors.isEmpty());
+  }
+
+  // The open request names an existing regular file by its absolute path,
+  // alone; anything else is ignored and logged.
+  void openRequestIsChecked_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("logged");  // a part of the warning; empty: none
+    QTest::addColumn<bool>("opens");
+    const QString file = QStringLiteral(TARVEX_SOURCE_DIR "/examples/binary-8-track-2in.tarvex");
+    QTest::newRow("a design") << SingleInstance::OpenRequest(file) << QString() << true;
+    QTest::newRow("a missing file") << SingleInstance::OpenRequest(QStringLiteral("/nonexistent/d.tarvex"))
+                                    << "\"/nonexistent/d.tarvex\" does not exist" << false;
+    QTest::newRow("a folder") << SingleInstance::OpenRequest(QStringLiteral(TARVEX_SOURCE_DIR "/examples"))
+                              << "is a folder" << false;
+    QTest::newRow("a device") << SingleInstance::OpenRequest(QStringLiteral("/dev/null"))
+                              << "is not a regular file" << false;
+    QTest::newRow("a relative path") << QByteArray("open\nexamples/x.tarvex") + '\0'
+                                     << "is not an absolute path" << false;
+    QTest::newRow("no path") << QByteArray("open\n\0", 6) << "no file named" << false;
+    QTest::newRow("two requests") << SingleInstance::OpenRequest(file) + "open\n" << "more than one request"
+                                  << false;
+    QTest::newRow("a path too long") << QByteArray("open\n/") + QByteArray(5000, 'a') << "the path is too long"
+                                     << false;
+    QTest::newRow("activation first") << SingleInstance::ActivationRequest() + SingleInstance::OpenRequest(file)
+                                      << "not a request the program makes" << false;
+    QTest::newRow("another verb") << QByteArray("opem\n/etc/passwd") << "not a request the program makes"
+                                  << false;
+  }
+
+  void openRequestIsChecked() {
+    QFETCH(QByteArray, message);
+    QFETCH(QString, logged);
+    QFETCH(bool, opens);
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
+    QVERIFY(instance.Claim());
+    QSignalSpy opened(&instance, &SingleInstance::OpenFile);
+    QSignalSpy activated(&instance, &SingleInstance::Activate);
+    if (!logged.isEmpty())
+      QTest::ignoreMessage(QtWarningMsg,
+                           QRegularExpression(QStringLiteral("^Tarvex: ignored a request of a second start: .*") +
+                                              QRegularExpression::escape(logged)));
+    QLocalSocket client;
+    client.connectToServer(instance.ServerPath());
+    QVERIFY(client.waitForConnected(2000));
+    client.write(message);
+    client.flush();
+    if (opens) {
+      QTRY_COMPARE(opened.count(), 1);
+      QCOMPARE(opened.first().first().toString(), QStringLiteral(TARVEX_SOURCE_DIR "/examples/binary-8-track-2in.tarvex"));
+    } else {
+      QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);  // dropped by the instance
+      QCOMPARE(opened.count(), 0);
+    }
+    QCOMPARE(activated.count(), 0);
+  }
+
+  // A request from another user is ignored and logged, even when the socket
+  // is made reachable for that user (as root, for the user nobody).
+  void requestOfAnotherUserIsIgnored() {
+    const QString python = QStringLiteral("/usr/bin/python3");  // the system's, which any user may run
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || !QFileInfo(python).isExecutable() || setpriv.isEmpty())
+      QSKIP("needs root, python3 and setpriv to send as another user");
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-u"), QStringLiteral("nobody")});
+    QVERIFY(id.waitForFinished(5000));
+    const QString nobody = QString::fromLatin1(id.readAllStandardOutput()).trimmed();
+    if (nobody.isEmpty()) QSKIP("no user nobody");
+
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
+    QVERIFY(instance.Claim());
+    QSignalSpy opened(&instance, &SingleInstance::OpenFile);
+    // Only the test's own folders, from the socket's up to the runtime folder.
+    for (QString dir = QFileInfo(instance.ServerPath()).absolutePath(); dir.startsWith(runtime_.path());
+         dir = QFileInfo(dir).absolutePath())
+      ::chmod(QFile::encodeName(dir).constData(), 0711);
+    ::chmod(QFile::encodeName(instance.ServerPath()).constData(), 0777);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "^Tarvex: ignored a request of a second start: it came from another user \\(uid %1\\)$")
+                                           .arg(nobody)));
+    const QString file = QStringLiteral(TARVEX_SOURCE_DIR "/examples/binary-8-track-2in.tarvex");
+    QProcess send;
+    send.start(setpriv, {QStringLiteral("--reuid=") + nobody, QStringLiteral("--regid=") + nobody,
+                         QStringLiteral("--clear-groups"), python, QStringLiteral("-c"),
+                         QStringLiteral("import socket, sys\n"
+                                        "s = socket.socket(socket.AF_UNIX)\n"
+                                        "s.connect(sys.argv[1])\n"
+                                        "s.sendall(b'open\\n' + sys.argv[2].encode() + b'\\0')\n"
+                                        "try:\n"
+                                        "    s.recv(1)\n"
+                                        "except OSError:\n"
+                                        "    pass\n"),
+                         instance.ServerPath(), file});
+    QTRY_VERIFY_WITH_TIMEOUT(send.state() == QProcess::NotRunning, 10000);
+    QVERIFY2(send.exitCode() == 0, send.readAllStandardError().constData());
+    QTest::qWait(200);
+    QCOMPARE(opened.count(), 0);
+    ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
   }
 };
 
