@@ -367,6 +367,7 @@ void TMain::BuildDialogs() {
   // extension its extension.
   dlgExport = new QFileDialog(this);
   dlgExport->setObjectName(QStringLiteral("dlgExport"));
+  dlgExport->setWindowTitle(QStringLiteral("Export"));  // not Qt's own "Save As"
   dlgExport->setAcceptMode(QFileDialog::AcceptSave);
   dlgExport->setNameFilters(ExportFilters());
   dlgExport->setDefaultSuffix(QStringLiteral("svg"));

@@ -50,6 +50,7 @@ void TestExport::filterSetsTheFormat() {
   w->mnuExportClick();
   QVERIFY2(w.dialogs.Errors.isEmpty(), qPrintable(w.dialogs.Errors.join('\n')));
   QCOMPARE(w.dialogs.SaveDialogs.size(), 1);
+  QCOMPARE(w.dialogs.SaveDialogs[0]->windowTitle(), QStringLiteral("Export"));
   QCOMPARE(w.dialogs.SaveDialogs[0]->nameFilters(),
            QStringList({"SVG Files (*.svg)", "PDF Files (*.pdf)", "DXF Files (*.dxf)",
                         "Gerber Files (*.gbr)"}));
