@@ -20,6 +20,7 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev
   gcc                               # cc: a test compiles the wheel report's C header
+  locales                           # the charmaps localedef needs to build a test locale
   python3-pil imagemagick           # real BMP readers for the tests
   poppler-utils ghostscript         # checking printed (PDF) output
   librsvg2-bin gerbv python3-ezdxf  # readers of the vector files (SVG, Gerber, DXF) for the tests
