@@ -119,8 +119,11 @@ def main():
         if a.png:
             im.save(a.png)
     if shutil.which("identify"):
+        # The stock policy refuses images past 16k pixels a side.
+        policy = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers", "magick")
         seen = subprocess.run(["identify", "-ping", "-format", "%wx%h", a.bmp],
-                              capture_output=True, text=True)
+                              capture_output=True, text=True,
+                              env=dict(os.environ, MAGICK_CONFIGURE_PATH=policy))
         if seen.returncode != 0 or seen.stdout != f"{side}x{side}":
             print(f"FAIL {a.bmp}: identify says {seen.stdout or seen.stderr.strip()}")
             return 1

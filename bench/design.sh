@@ -20,14 +20,8 @@ for seed in 1 2 3 4 5 6 7 8; do
 done
 "$RENDER" "${custom[@]}" --save-design "$OUT/largest.tarvex"
 
-wall() {  # wall time of one run in microseconds
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000 ))
-}
-median() { sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'; }
+# shellcheck source=bench/timing.sh
+. "$ROOT/bench/timing.sh"
 
 echo "load: $(uptime | sed 's/.*load average: //')"
 echo "largest design: $(stat -c %s "$OUT/largest.tarvex") bytes"

@@ -173,7 +173,7 @@ for o in others:
     cells = []
     for s in sizes:
         if ("ours", s) in median and (o, s) in median and median[(o, s)] > 0:
-            cells.append(f"{median[('ours', s)] / median[(o, s)]:>9.2f}x")
+            cells.append(f"{median[('ours', s)] / median[(o, s)]:>9.3g}x")
         else:
             cells.append(f"{'-':>10}")
     print(f"{o:12}" + "".join(cells))

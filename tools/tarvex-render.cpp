@@ -123,6 +123,28 @@ int AllocationFailed(int64_t side) {
   return kExitOutput;
 }
 
+// The runs a bias closed or filled, one line a track: the first few runs
+// by their cells and a count of the rest.
+void ReportRuns(const std::vector<ClosedRun>& runs, const char* verb, const char* state) {
+  constexpr size_t kListed = 4;
+  for (size_t at = 0; at < runs.size();) {
+    size_t end = at;
+    while (end < runs.size() && runs[end].Track == runs[at].Track) ++end;
+    const size_t count = end - at;
+    const bool one = count == 1 && runs[at].FirstCell == runs[at].LastCell;
+    std::string cells = one ? "cell " : "cells ";
+    for (size_t k = 0; k < std::min(count, kListed); ++k) {
+      const ClosedRun& c = runs[at + k];
+      cells += (k == 0 ? "" : ", ") + std::to_string(c.FirstCell);
+      if (c.LastCell != c.FirstCell) cells += " to " + std::to_string(c.LastCell);
+    }
+    if (count > kListed) cells += " and " + std::to_string(count - kListed) + " more runs";
+    std::fprintf(stderr, "tarvex-render: track %d: the bias %s %s; %s %s\n", runs[at].Track, verb,
+                 cells.c_str(), one ? "it is" : "they are", state);
+    at = end;
+  }
+}
+
 // The vector file. The entries pass the window's rules except the image-side
 // limit, which no vector file needs.
 int WriteVector(const WheelDef& def, const OutputChoice& out, const std::string& path) {
@@ -134,26 +156,22 @@ int WriteVector(const WheelDef& def, const OutputChoice& out, const std::string&
     return kExitInvalid;
   }
   const WheelShapes shapes = MakeWheelShapes(def, out.shape);
-  if (!shapes.Closed.empty()) {
-    if (shapes.Runs.empty()) {
-      std::fprintf(stderr,
-                   "tarvex-render: the bias of %g mm closes every run of filled cells; nothing "
-                   "was written\n",
-                   out.shape.BiasMm);
-      return kExitInvalid;
-    }
-    for (const ClosedRun& c : shapes.Closed) {
-      if (c.FirstCell == c.LastCell)
-        std::fprintf(stderr, "tarvex-render: track %d: the bias closes cell %lld; it is left out\n",
-                     c.Track, static_cast<long long>(c.FirstCell));
-      else
-        std::fprintf(stderr,
-                     "tarvex-render: track %d: the bias closes cells %lld to %lld; they are left "
-                     "out\n",
-                     c.Track, static_cast<long long>(c.FirstCell),
-                     static_cast<long long>(c.LastCell));
-    }
+  if (!shapes.Closed.empty() && shapes.Runs.empty()) {
+    std::fprintf(stderr,
+                 "tarvex-render: the bias of %g mm closes every run of filled cells; nothing "
+                 "was written\n",
+                 out.shape.BiasMm);
+    return kExitInvalid;
   }
+  if (shapes.OpenRuns > 0 && static_cast<int64_t>(shapes.Swallowed.size()) == shapes.OpenRuns) {
+    std::fprintf(stderr,
+                 "tarvex-render: the bias of %g mm fills every open cell; the wheel would carry "
+                 "no code; nothing was written\n",
+                 out.shape.BiasMm);
+    return kExitInvalid;
+  }
+  ReportRuns(shapes.Closed, "closes", "left out");
+  ReportRuns(shapes.Swallowed, "fills the open", "ink now");
   std::string contents, reason;
   if (!MakeVectorFile(shapes, out.format, out.paper, contents, &reason)) {
     std::fprintf(stderr, "tarvex-render: no %s file: %s\n", VectorFormatName(out.format),

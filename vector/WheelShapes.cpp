@@ -147,6 +147,26 @@ void AddRunSector(WheelShapes& s, int i, const TrackGeometry& t, const RunSpan& 
   s.Runs.push_back(sec);
 }
 
+// The open runs of track i between its sectors from index `from` on that a
+// positive bias makes meet at their inner radius (where a run grows most):
+// every one when a run became a full ring.
+void AddSwallowedGaps(WheelShapes& s, int i, const TrackGeometry& t, size_t from) {
+  const size_t count = s.Runs.size() - from;
+  if (count == 0 || !(s.BiasMm > 0)) return;
+  const ShapeSector* runs = s.Runs.data() + from;
+  bool full = false;
+  for (size_t k = 0; k < count; ++k) full = full || runs[k].Full;
+  for (size_t k = 0; k < count; ++k) {
+    const ShapeSector& a = runs[k];
+    const ShapeSector& b = runs[(k + 1) % count];
+    const double next = b.InnerStart + (k + 1 == count ? 360.0 : 0.0);
+    if (!full && next > a.InnerEnd) continue;
+    const int64_t first = a.LastCell % t.Cells + 1;
+    const int64_t last = b.FirstCell == 1 ? t.Cells : b.FirstCell - 1;
+    s.Swallowed.push_back({i, first, last});
+  }
+}
+
 // The filled runs of every coded track.
 void AddFilledRuns(WheelShapes& s, const WheelGeometry& g) {
   for (int i = 1; i <= g.NumTracks; ++i) {
@@ -154,7 +174,10 @@ void AddFilledRuns(WheelShapes& s, const WheelGeometry& g) {
     if (t.Blank) continue;
     bool whole = false;
     const std::vector<RunSpan> spans = TrackSpans(t, whole);
+    if (!whole && t.Cells > 0) s.OpenRuns += spans.empty() ? 1 : static_cast<int64_t>(spans.size());
+    const size_t from = s.Runs.size();
     for (const RunSpan& sp : spans) AddRunSector(s, i, t, sp, whole);
+    if (!whole) AddSwallowedGaps(s, i, t, from);
   }
 }
 

@@ -15,7 +15,9 @@
 //   straight line; on a circle of radius r the run grows by asin(bias / r) at
 //   each end. A run that a negative bias closes at its inner radius is left
 //   out and listed in Closed; a run a positive bias makes meet itself
-//   becomes a full annulus.
+//   becomes a full annulus. Open cells between two runs that a positive bias
+//   makes meet at their inner radius are listed in Swallowed (they stay in
+//   the runs' overlap: the file shows them as ink).
 // - The outer edge's ring lies just inside the outer diameter and the hole's
 //   ring just outside the hole, so the ink never crosses the wheel's edge or
 //   reaches into the hole: the wheel is exactly OD across and its hole
@@ -68,7 +70,8 @@ struct ShapeStroke {
   double Width = 0.0;
 };
 
-// A run of cells that the bias closed.
+// A run of cells that the bias closed (filled cells) or swallowed (open
+// cells).
 struct ClosedRun {
   int32_t Track = 0;
   int64_t FirstCell = 0;
@@ -93,6 +96,8 @@ struct WheelShapes {
   std::vector<ShapeRing> Rings;   // outermost first
   std::vector<ShapeStroke> CrossHair;  // vertical, then horizontal
   std::vector<ClosedRun> Closed;
+  std::vector<ClosedRun> Swallowed;  // open runs a positive bias fills
+  int64_t OpenRuns = 0;              // the open runs of the coded tracks
   std::string Title;  // the wheel's entries in one line
 };
 

@@ -271,6 +271,9 @@ TEST(TarvexRender, VectorOptionErrors) {
       {"BiasClosesEverything", {"--bias", "-10", "-o", svg}, 2,
        "tarvex-render: the bias of -10 mm closes every run of filled cells; nothing was "
        "written\n"},
+      {"BiasFillsEverything", {"--bias", "20", "-o", svg}, 2,
+       "tarvex-render: the bias of 20 mm fills every open cell; the wheel would carry no code; "
+       "nothing was written\n"},
       {"WheelLargerThanPaper", {"--od", "9", "--ppi", "10", "--paper", "A4", "-o", pdf}, 2,
        "tarvex-render: no PDF file: the wheel does not fit on the paper\n"},
       {"PageBeyondPdf", {"--od", "201", "--ppi", "1", "-o", pdf}, 2,
@@ -342,6 +345,26 @@ TEST(TarvexRender, ClosedRunsAreReported) {
        at = dxf.find("POLYLINE\n8\nFILLED_CELLS", at + 1))
     ++polylines;
   EXPECT_EQ(polylines, 1u);
+
+  // Many runs: one line a track, the first runs by their cells; the open
+  // cells a positive bias fills likewise.
+  const std::string gray = dir.File("g.svg");
+  struct Case {
+    const char* bias;
+    std::string err;
+  } many[] = {
+      // 256 cells on track 1, whose 2-cell runs and gaps close at 0.57 mm;
+      // track 2's 4-cell ones at 1.01 mm.
+      {"-0.7", "tarvex-render: track 1: the bias closes cells 2 to 3, 6 to 7, 10 to 11, 14 to "
+               "15 and 60 more runs; they are left out\n"},
+      {"0.7", "tarvex-render: track 1: the bias fills the open cells 4 to 5, 8 to 9, 12 to 13, "
+              "16 to 17 and 60 more runs; they are ink now\n"},
+  };
+  for (const Case& c : many) {
+    const RunResult g = RunRender({"-t", "GRA", "-n", "8", "--bias", c.bias, "-o", gray}, dir);
+    EXPECT_EQ(g.status, 0) << c.bias;
+    EXPECT_EQ(g.err, c.err) << c.bias;
+  }
 }
 
 TEST(TarvexRender, VectorWriteFailureKeepsTheReason) {

@@ -93,6 +93,45 @@ TEST(WheelShapes, BiasWidensNarrowsAndCloses) {
   EXPECT_TRUE(s.Runs[0].Full && s.Runs[1].Full);
 }
 
+// A positive bias that makes two runs meet at their inner radius fills the
+// open cells between them; the list names them, across cell n too, and a
+// track with no filled cell keeps its open run.
+TEST(WheelShapes, BiasFillsOpenCellsBetweenRuns) {
+  // Track 1: runs 1..2 and 5..9 of 20 cells (18 degrees each), its inner
+  // edge 15.875 mm out; open 3..4 and 10..20. Track 2 all open.
+  const WheelDef d = Custom({"11001111100000000000", "0000"}, 2.0f, 0.5f);
+  ShapeOptions o;
+  o.BiasMm = 1.0;  // 3.6 degrees a side: both gaps stay
+  WheelShapes s = MakeWheelShapes(d, o);
+  EXPECT_TRUE(s.Swallowed.empty());
+  EXPECT_EQ(s.OpenRuns, 3);
+
+  o.BiasMm = 5.0;  // 18.4 degrees a side: the 2-cell gap closes, the 11-cell one stays
+  s = MakeWheelShapes(d, o);
+  ASSERT_EQ(s.Swallowed.size(), 1u);
+  EXPECT_EQ(s.Swallowed[0].Track, 1);
+  EXPECT_EQ(s.Swallowed[0].FirstCell, 3);
+  EXPECT_EQ(s.Swallowed[0].LastCell, 4);
+
+  o.BiasMm = 16.0;  // beyond the inner radius: both close; track 2 stays open
+  s = MakeWheelShapes(d, o);
+  ASSERT_EQ(s.Swallowed.size(), 2u);
+  EXPECT_EQ(s.Swallowed[1].FirstCell, 10);
+  EXPECT_EQ(s.Swallowed[1].LastCell, 20);
+
+  // One run across cell n: its gap is the cells between its ends.
+  const WheelDef across = Custom({"1100000011"});
+  o.BiasMm = 30.0;
+  s = MakeWheelShapes(across, o);
+  ASSERT_EQ(s.Swallowed.size(), 1u);
+  EXPECT_EQ(s.Swallowed[0].FirstCell, 3);
+  EXPECT_EQ(s.Swallowed[0].LastCell, 8);
+  EXPECT_EQ(s.OpenRuns, 1);
+
+  o.BiasMm = -1.0;  // a negative bias fills nothing
+  EXPECT_TRUE(MakeWheelShapes(d, o).Swallowed.empty());
+}
+
 // The rings: the pen's default width, the outer ring inside the wheel, the
 // hole's outside the hole, shared circles once, blank tracks none; no rings
 // and no cross-hair at width 0.

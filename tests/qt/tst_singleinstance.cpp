@@ -342,6 +342,21 @@ class TestSingleInstance : public QObject {
     QVERIFY(fixture.dialogs.Errors.isEmpty());
   }
 
+  // A second start naming no file only brings the running window forward.
+  void secondStartWithoutAFile() {
+    SingleInstance instance(QString::fromLatin1(kInstanceName));
+    QVERIFY(instance.Claim());
+    QSignalSpy opened(&instance, &SingleInstance::OpenFile);
+    QSignalSpy activated(&instance, &SingleInstance::Activate);
+    for (const QString& arg : {QStringLiteral("missing.tarvex"), QStringLiteral(TARVEX_SOURCE_DIR "/examples")}) {
+      QProcess* second = Start({}, {arg});
+      QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 10000);
+      QVERIFY(GaveWay(second));
+      activated.clear();
+    }
+    QCOMPARE(opened.count(), 0);
+  }
+
   // The open request names an existing regular file by its absolute path,
   // alone; anything else is ignored and logged.
   void openRequestIsChecked_data() {
