@@ -137,6 +137,24 @@ class Canvas {
     return true;
   }
 
+  // Every pixel of the 3 x 3 block around (x, y) has colour c: BlockIs for
+  // the block, in few instructions (the narrow-cell mend asks it millions of
+  // times).
+  bool Block3Is(int32_t x, int32_t y, Color c) {
+    if (x < 1 || y < 1 || x + 1 >= width_ || y + 1 >= height_ || pendingCount_ != 0)
+      return BlockIs(x - 1, y - 1, x + 1, y + 1, c);
+    const int32_t b0 = (x - 1) >> 3;
+    const bool two = ((x + 1) >> 3) != b0;
+    const int shift = 13 - ((x - 1) & 7);  // of the block's bits in the 16-bit window at b0
+    const unsigned want = c == Color::White ? 7u : 0u;
+    const uint8_t* row = RowPtr(y - 1);
+    for (int k = 0; k < 3; ++k, row -= stride_) {  // rows y - 1, y, y + 1 lie downwards in memory
+      const unsigned w = unsigned{row[b0]} << 8 | (two ? row[b0 + 1] : 0u);
+      if (((w >> shift) & 7u) != want) return false;
+    }
+    return true;
+  }
+
   // The helper threads of this surface, for work that only reads the image
   // (no drawing operation may run meanwhile; Flush first).
   HelperThreads& Helpers() { return helpers_; }

@@ -405,7 +405,7 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Fo
     if (py < y0 || py >= y1) continue;
     const int32_t px = cx + RoundProduct(cmd, cm, r);
     nNow = 0;
-    if (!canvas_.BlockIs(px - 1, py - 1, px + 1, py + 1, ink)) {  // all ink: the common case
+    if (!canvas_.Block3Is(px, py, ink)) {  // all ink: the common case
       for (int32_t y = py - 1; y <= py + 1; ++y)
         for (int32_t x = px - 1; x <= px + 1; ++x)
           if (open(x, y)) {
