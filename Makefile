@@ -40,7 +40,8 @@ run: build
 test: deps-test build-all
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) | grep -v -E '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed)'; exit $${PIPESTATUS[0]}
 
-asan tsan: deps-test
+asan tsan:
+	@scripts/install-deps.sh sanitize
 	JOBS=$(JOBS) scripts/sanitize.sh $@
 
 fuzz:

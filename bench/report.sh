@@ -29,15 +29,8 @@ for wheel in gray8 gray8max custom; do
   declare -n args=$wheel
   for ext in txt csv json h; do
     file="$OUT/$wheel.$ext"
-    floors=() runs=()
-    for i in $(seq "$RUNS"); do
-      floors+=("$(wall "$RENDER" --help)")
-      runs+=("$(wall "$RENDER" "${args[@]}" --report "$file")")
-    done
-    f=$(printf '%s\n' "${floors[@]}" | median)
-    m=$(printf '%s\n' "${runs[@]}" | median)
-    printf '%-9s %-5s %10s %10s %10.1f %10s\n' "$wheel" "$ext" "$m" "$f" \
-      "$(awk -v a="$m" -v b="$f" 'BEGIN {print a - b}')" "$(stat -c %s "$file")"
+    read -r m f over bytes < <(paired "$RUNS" "$file" "$RENDER" "${args[@]}" --report "$file")
+    printf '%-9s %-5s %10s %10s %10s %10s\n' "$wheel" "$ext" "$m" "$f" "$over" "$bytes"
   done
   unset -n args
 done

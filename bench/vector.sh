@@ -26,15 +26,8 @@ for wheel in gray8 dense; do
   declare -n args=$wheel
   for ext in svg pdf dxf gbr bmp; do
     file="$OUT/$wheel.$ext"
-    floors=() files=()
-    for i in $(seq "$RUNS"); do
-      floors+=("$(wall "$RENDER" --help)")
-      files+=("$(wall "$RENDER" "${args[@]}" -o "$file")")
-    done
-    f=$(printf '%s\n' "${floors[@]}" | median)
-    m=$(printf '%s\n' "${files[@]}" | median)
-    printf '%-8s %-7s %10s %10s %10.1f %12s\n' "$wheel" "$ext" "$m" "$f" \
-      "$(awk -v a="$m" -v b="$f" 'BEGIN {print a - b}')" "$(stat -c %s "$file")"
+    read -r m f over bytes < <(paired "$RUNS" "$file" "$RENDER" "${args[@]}" -o "$file")
+    printf '%-8s %-7s %10s %10s %10s %12s\n' "$wheel" "$ext" "$m" "$f" "$over" "$bytes"
   done
   unset -n args
 done

@@ -74,6 +74,10 @@ if [ "$(id -u)" = 0 ]; then
   if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
     chown nobody "$dir"
     as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    # The build tree may sit where nobody cannot reach it (under /root, a
+    # private home): nobody runs a copy in the scratch folder.
+    cp "$RENDER" "$dir/tarvex-render" && chmod 755 "$dir/tarvex-render"
+    RENDER=$dir/tarvex-render
   else
     echo "SKIP process limits: root is not bound by them, and there is no setpriv or user nobody"
     exit $fail
