@@ -219,6 +219,17 @@ class TestSingleInstance : public QObject {
 
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QStringList found = QDir(shared.path()).entryList(everything);
+    if (!root) {
+      // Qt makes its own fallback runtime folder there (mode 700, the
+      // user's); it is private, and the program must leave it empty.
+      const QString qtRuntime = QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(geteuid())->pw_name);
+      struct stat st {};
+      const QByteArray qtPath = sharedPath + '/' + QFile::encodeName(qtRuntime);
+      if (found.contains(qtRuntime) && ::lstat(qtPath.constData(), &st) == 0) {
+        QVERIFY(S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0);
+        expected << qtRuntime;
+      }
+    }
     found.sort();
     expected.sort();
     QCOMPARE(found, expected);
