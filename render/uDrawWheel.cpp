@@ -370,6 +370,18 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Fo
   } else if (cy < static_cast<int64_t>(y0) - 1 || cy > static_cast<int64_t>(y1) + 1) {
     return;
   }
+  // A pixel is the cell's own only when fromA + toB >= 1 (see inside), and
+  // fromA + toB is the dot product of (dx, dy) with (sb - sa, ca - cb): it is
+  // at most the pixel's distance from the centre times that vector's length
+  // (the chord between the edges' directions). The pixels looked at for
+  // radius r lie within r + 3 of the centre, so below 1 / chord - 3 none is
+  // the cell's own and none is reported: those radii are passed over, with
+  // a wide margin for rounding.
+  {
+    const long double chord = std::sqrt((sb - sa) * (sb - sa) + (ca - cb) * (ca - cb));
+    const long double below = chord > 0 ? 0.999L / chord - 3 : static_cast<long double>(INT32_MAX);
+    if (below > rFirst) rFirst = below >= rLast ? rLast + 1 : static_cast<int64_t>(below);
+  }
   const Color ink = w_.InkColor;
   auto inside = [&](int32_t x, int32_t y) {
     const long double dx = x - cx, dy = cy - y;      // counter-clockwise up
