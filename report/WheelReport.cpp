@@ -556,8 +556,8 @@ WheelReport MakeWheelReport(const WheelDef& def, bool withDrawn) {
       w.Kind = "narrow-cells";
       w.Track = t.Number;
       const double px = open ? t.NarrowOpenPx : t.NarrowFilledPx;
-      w.Summary = "track " + Num(t.Number) + ": cells too narrow at " + Num(r.PixPerIn) +
-                  " pixels per inch (" + Fmt(2, px) + " px " + (open ? "open" : "filled") + ")";
+      w.Summary = "track " + Num(t.Number) + ": " + (open ? "open" : "filled") + " cells " +
+                  Fmt(2, px) + " px wide at the inner edge";
       const std::string widened = "the " + Num(r.Pen) + "-pixel pen has widened every filled cell by " +
                                   Fmt(1, r.Pen / 2.0) + " px on each side";
       w.Reason = "Track " + Num(t.Number) + ": at its inner edge " +
