@@ -8,7 +8,13 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QGuiApplication>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "forms/Dialogs.h"
@@ -58,8 +64,26 @@ TReportDialog::TReportDialog(tarvex::WheelReport report, TDialogs* dialogs,
   layout->addLayout(buttons);
   connect(btnSaveAs, &QPushButton::clicked, this, [this] { (void)SaveAs(); });
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+  SizeToText();
+}
+
+// As wide as the report's widest line and 40 lines high, within the screen
+// the dialog opens on: no line scrolls sideways unless the screen is too
+// small for it.
+void TReportDialog::SizeToText() {
   const QFontMetrics m(Text->font());
-  resize(m.horizontalAdvance(QLatin1Char('0')) * 124, m.height() * 40);
+  int widest = 0;
+  for (const QString& line : Text->toPlainText().split(QLatin1Char('\n')))
+    widest = std::max(widest, m.horizontalAdvance(line));
+  const QMargins outer = layout()->contentsMargins();
+  const int chrome = 2 * Text->frameWidth() +
+                     2 * static_cast<int>(std::ceil(Text->document()->documentMargin())) +
+                     Text->verticalScrollBar()->sizeHint().width() + outer.left() + outer.right() +
+                     m.horizontalAdvance(QLatin1Char('0'));  // the cursor's room past the end
+  QSize size(widest + chrome, m.height() * 40);
+  const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  if (screen) size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 80));
+  resize(size);
 }
 
 bool TReportDialog::SaveAs() {

@@ -39,6 +39,7 @@ class TReportDialog : public QDialog {
   QPushButton* btnClose = nullptr;
 
  private:
+  void SizeToText();
   tarvex::WheelReport report_;
   TDialogs* dialogs_;
   QFileDialog* saveDialog_;

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "TarvexTest.h"
@@ -24,6 +26,7 @@ class TestReport : public QObject {
   void warningAfterPreviewAndSave();
   void commandShowsTheTextReport();
   void invalidEntriesOpenNoDialog();
+  void dialogFitsItsWidestLine();
   void saveAsWritesEveryForm_data();
   void saveAsWritesEveryForm();
   void failedSaveNamesTheFile();
@@ -111,6 +114,24 @@ void TestReport::commandShowsTheTextReport() {
   QVERIFY(shown.contains(QStringLiteral("201 forward, 1 backward")));
   QVERIFY(!w->lblReportWarning->isHidden());  // the odd count's seam
   QVERIFY(!w.dialogs.CursorAtBox.contains(true));
+}
+
+void TestReport::dialogFitsItsWidestLine() {
+  // Within the screen; scrolling sideways only when the screen bounds it
+  // (the test screen is narrower than the report's widest lines).
+  TWindowFixture w(TWindowFixture::Shown);
+  EnterNarrow(w);
+  int scroll = -1, width = 0, room = 0;
+  w.dialogs.InDialog = [&](QDialog& d) {
+    d.show();
+    QCoreApplication::processEvents();
+    scroll = d.findChild<QPlainTextEdit*>(QStringLiteral("memReport"))->horizontalScrollBar()->maximum();
+    width = d.width();
+    room = d.screen()->availableGeometry().width() - 40;
+  };
+  w->mnuWheelReport->trigger();
+  QVERIFY(width > 0 && width <= room);
+  if (scroll > 0) QCOMPARE(width, room);
 }
 
 void TestReport::invalidEntriesOpenNoDialog() {
