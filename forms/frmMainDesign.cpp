@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
+#include <cctype>
 #include <string>
 #include <utility>
 
@@ -48,8 +49,8 @@ void TMain::mnuSaveDesignAsClick() {
 
 bool TMain::OpenDesign(const QString& path) {
   tarvex::EntryInput design;
-  std::string reason;
-  if (!tarvex::ReadDesignFile(QFile::encodeName(path).toStdString(), design, reason)) {
+  std::string reason, note;
+  if (!tarvex::ReadDesignFile(QFile::encodeName(path).toStdString(), design, reason, &note)) {
     Dialogs->ShowError(this, QStringLiteral("Cannot open the design \"%1\".\n%2")
                                  .arg(Native(path), QString::fromLocal8Bit(reason.c_str())));
     return false;
@@ -58,6 +59,11 @@ bool TMain::OpenDesign(const QString& path) {
   DesignPath = QFileInfo(path).absoluteFilePath();
   dlgDesignOpen->setDirectory(QFileInfo(DesignPath).absolutePath());
   ShowDesignTitle();
+  if (!note.empty()) {
+    note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
+    Dialogs->ShowMessage(this, QStringLiteral("\"%1\":\n%2.")
+                                   .arg(Native(path), QString::fromLocal8Bit(note.c_str())));
+  }
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "forms/Dialogs.h"
+#include "forms/ReportDialog.h"
 #include "forms/TThumbImage.h"
 #include "forms/frmMain.h"
 #include "forms/WaitCursor.h"
@@ -217,7 +218,12 @@ void TMain::ReleaseWheelBmp() {
   WheelAllocated = false;
 }
 
-void TMain::ClearThumb() { WheelCurrent = false; }
+// Every entry change lands here: the image and its warning line belong to
+// the wheel drawn before.
+void TMain::ClearThumb() {
+  WheelCurrent = false;
+  if (lblReportWarning) lblReportWarning->ShowWarning(QString());
+}
 
 // ---------------------------------------------------------------------------
 // Size estimate

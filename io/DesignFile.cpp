@@ -90,10 +90,12 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string& bytes, 
 
 }  // namespace
 
-bool ReadDesignFile(const std::string& path, EntryInput& entries, std::string& error) {
+bool ReadDesignFile(const std::string& path, EntryInput& entries, std::string& error,
+                    std::string* note) {
+  if (note) note->clear();
   std::string bytes;
   if (!ReadRegularFile(path, kMaxDesignFileBytes, bytes, error)) return false;
-  return DecodeDesign(bytes, entries, error);
+  return DecodeDesign(bytes, entries, error, note);
 }
 
 bool WriteDesignFile(const std::string& path, const EntryInput& entries, std::string& error) {

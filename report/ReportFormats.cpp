@@ -1,5 +1,6 @@
 #include "report/ReportFormats.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -307,13 +308,34 @@ std::string ReportWarningsText(const WheelReport& r) {
   return s;
 }
 
+namespace {
+
+// How bad a warning is, larger is worse: a cell the pen narrows below the
+// limit misreads first (the narrower the worse), then an ink share off its
+// design (the farther the worse), then the code's own faults in the order
+// the report lists them.
+double Severity(const WheelReport& r, const ReportWarning& w) {
+  const TrackReport* t = nullptr;
+  for (const TrackReport& tr : r.Tracks)
+    if (tr.Number == w.Track) t = &tr;
+  if (w.Kind == "narrow-cells" && t)
+    return 3000 + (kNarrowLimitPx - std::min(t->NarrowOpenPx, t->NarrowFilledPx));
+  if (w.Kind == "ink-share" && t) return 2000 + std::fabs(t->InkDrawn - t->InkDesigned) / 100;
+  return 1000;
+}
+
+}  // namespace
+
 std::string ReportWarningSummary(const WheelReport& r) {
   if (r.Warnings.empty()) return "";
-  std::string s = r.Warnings.front().Summary;
+  const ReportWarning* worst = &r.Warnings.front();
+  for (const ReportWarning& w : r.Warnings)
+    if (Severity(r, w) > Severity(r, *worst)) worst = &w;
+  std::string s = worst->Summary;
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
   if (r.Warnings.size() > 1)
-    s += " (and " + Int(static_cast<int64_t>(r.Warnings.size() - 1)) + " more warning" +
-         (r.Warnings.size() > 2 ? "s" : "") + ")";
+    s += " - " + Int(static_cast<int64_t>(r.Warnings.size() - 1)) + " more warning" +
+         (r.Warnings.size() > 2 ? "s" : "");
   return s;
 }
 

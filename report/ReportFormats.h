@@ -59,7 +59,7 @@ enum class ReportFormat { Text, Csv, Json, CHeader };
 // The warnings alone, one paragraph each ("warning: reason What to do:
 // action"), for a terminal; empty without warnings.
 [[nodiscard]] std::string ReportWarningsText(const WheelReport& r);
-// The first warning's summary in one line, with the number of the others,
+// The worst warning's summary in one line, with the number of the others,
 // for a status line; empty without warnings.
 [[nodiscard]] std::string ReportWarningSummary(const WheelReport& r);
 

@@ -164,7 +164,8 @@ void NarrowParts(WheelReport& r, const WheelGeometry& g) {
     const double u = DegToArc(UnitDeg(r, g, tr.Number), edge);
     const double open = DegToArc(s.minOpenDeg, edge), filled = DegToArc(s.minFilledDeg, edge);
     tr.HaveParts = true;
-    tr.NarrowOpenPx = std::min(open - w, u - w / 2);
+    // A pen wider than the open part closes it: nothing of it stays open.
+    tr.NarrowOpenPx = std::max(0.0, std::min(open - w, u - w / 2));
     tr.NarrowFilledPx = std::min(filled + w, u + w / 2);
   }
 }
@@ -407,7 +408,8 @@ void CustomCodeWarnings(WheelReport& r) {
     w.Kind = "repeated-code";
     w.Summary = "positions " + PositionList(pos, 4) + " read the same code " + Num(code);
     w.Code = code;
-    w.Reason = "Positions " + PositionList(pos) + " all read code " + Num(code) + " (" +
+    w.Reason = "Positions " + PositionList(pos) + (pos.size() == 2 ? " both" : " all") +
+               " read code " + Num(code) + " (" +
                r.Decode[static_cast<size_t>(pos[0])].Bits +
                ", track 1 first): the sensors cannot tell them apart.";
     w.Action = r.Positions > codes
@@ -553,15 +555,16 @@ WheelReport MakeWheelReport(const WheelDef& def, bool withDrawn) {
       ReportWarning w;
       w.Kind = "narrow-cells";
       w.Track = t.Number;
-      w.Summary = "track " + Num(t.Number) + ": cells too narrow at " + Num(r.PixPerIn) +
-                  " pixels per inch (" + Fmt(2, open ? t.NarrowOpenPx : t.NarrowFilledPx) +
-                  " px " + (open ? "open" : "filled") + ")";
-      w.Reason = "Track " + Num(t.Number) + ": at its inner edge the narrowest " +
-                 (open ? "open" : "filled") + " part of a cell is " +
-                 Fmt(2, open ? t.NarrowOpenPx : t.NarrowFilledPx) +
-                 " px once the " + Num(r.Pen) + "-pixel pen has widened every filled cell by " +
-                 Fmt(1, r.Pen / 2.0) + " px on each side; under " +
-                 Fmt(0, kNarrowLimitPx) +
+      const double px = open ? t.NarrowOpenPx : t.NarrowFilledPx;
+      w.Summary = "track " + Num(t.Number) + ": " + (open ? "open" : "filled") + " cells " +
+                  Fmt(2, px) + " px wide at the inner edge";
+      const std::string widened = "the " + Num(r.Pen) + "-pixel pen has widened every filled cell by " +
+                                  Fmt(1, r.Pen / 2.0) + " px on each side";
+      w.Reason = "Track " + Num(t.Number) + ": at its inner edge " +
+                 (open && px <= 0 ? "no open part of a cell is left once " + widened
+                                  : std::string("the narrowest ") + (open ? "open" : "filled") +
+                                        " part of a cell is " + Fmt(2, px) + " px once " + widened) +
+                 "; under " + Fmt(0, kNarrowLimitPx) +
                  " px a sensor at the cell's centre can read the wrong bit.";
       w.Action = raise;
       pixel.push_back(w);
@@ -576,8 +579,13 @@ WheelReport MakeWheelReport(const WheelDef& def, bool withDrawn) {
                  " % ink along its middle circle against " + Fmt(1, t.InkDesigned) +
                  " % designed: the pen's widening shifts its duty cycle by more than " +
                  Fmt(0, kInkShareLimit) + " points.";
-      w.Action = r.MinimumPixPerIn > 0 ? raise
-                                       : std::string("Raise the resolution or enlarge the outer diameter.");
+      // A track whose cells are also too narrow gets the same advice twice,
+      // never two that disagree.
+      const bool narrowToo = !pixel.empty() && pixel.back().Kind == "narrow-cells" &&
+                             pixel.back().Track == t.Number;
+      w.Action = r.MinimumPixPerIn > 0 || narrowToo
+                     ? raise
+                     : std::string("Raise the resolution or enlarge the outer diameter.");
       pixel.push_back(w);
     }
   }

@@ -250,11 +250,14 @@ int Render(int argc, char** argv) {
   if (!ResolvePrint(o, out, print, error)) return Usage(error);
   if (o.haveDesign) {
     EntryInput design;
-    if (!ReadDesignFile(o.design, design, error)) {
+    std::string note;
+    if (!ReadDesignFile(o.design, design, error, &note)) {
       std::fprintf(stderr, "tarvex-render: cannot read the design '%s': %s\n", o.design.c_str(),
                    error.c_str());
       return kExitDesign;
     }
+    if (!note.empty())
+      std::fprintf(stderr, "tarvex-render: note: '%s': %s\n", o.design.c_str(), note.c_str());
     if (!MakeEntryInput(o, design, in, error)) return Usage(error);
   } else if (!MakeEntryInput(o, in, error)) {
     return Usage(error);

@@ -1,5 +1,6 @@
 #include "wheel/DesignCodec.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include <vector>
@@ -121,6 +122,7 @@ const char* FoundName(Found f) {
 class DesignReader final : public nlohmann::json_sax<Json> {
  public:
   explicit DesignReader(EntryInput& entries) : e_(entries) {}
+  int64_t Version = 0;  // as the text gives it, 0 before its key
 
   bool null() override { return Value(Found::Null); }
   bool boolean(bool value) override {
@@ -129,10 +131,12 @@ class DesignReader final : public nlohmann::json_sax<Json> {
   }
   bool number_integer(number_integer_t value) override {
     whole_ = value >= 1;
+    number_ = value;
     return Value(Found::Number);
   }
   bool number_unsigned(number_unsigned_t value) override {
     whole_ = value >= 1;
+    number_ = value > static_cast<number_unsigned_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
     return Value(Found::Number);
   }
   bool number_float(number_float_t, const string_t&) override {
@@ -282,6 +286,7 @@ class DesignReader final : public nlohmann::json_sax<Json> {
     }
     if (key_ == kVersionKey) {
       if (found != Found::Number || !whole_) return WrongType(expected, found);
+      Version = number_;
       return true;  // a later version opens as far as this one understands it
     }
     if (found != Found::Text) return WrongType(expected, found);
@@ -323,6 +328,7 @@ class DesignReader final : public nlohmann::json_sax<Json> {
   bool formatSeen_ = false;
   bool boolean_ = false;
   bool whole_ = false;
+  int64_t number_ = 0;
   string_t* text_ = nullptr;
 };
 
@@ -387,14 +393,22 @@ bool EncodeDesign(const EntryInput& entries, std::string& json, std::string& err
   return true;
 }
 
-bool DecodeDesign(std::string_view json, EntryInput& entries, std::string& error) {
+bool DecodeDesign(std::string_view json, EntryInput& entries, std::string& error, std::string* note) {
   EntryInput read = DefaultDesignEntries();
   DesignReader reader(read);
   const bool ok = Json::sax_parse(json.begin(), json.end(), &reader) && reader.Finish();
+  const std::string newer =
+      reader.Version > kDesignVersion
+          ? "the design is from a newer version of the program (design version " +
+                std::to_string(reader.Version) + ", this one reads version " +
+                std::to_string(kDesignVersion) + ")"
+          : std::string();
   if (!ok) {
     error = reader.Error.empty() ? "not valid JSON" : reader.Error;
+    if (!newer.empty()) error += "; " + newer;
     return false;
   }
+  if (note) *note = newer.empty() ? newer : newer + " and was read as far as this version understands it";
   entries = std::move(read);
   return true;
 }

@@ -47,8 +47,12 @@ inline constexpr int kMaxDesignNesting = 16;
 // Reads a design. On success fills `entries` (DecimalSep '.', every key the
 // text leaves out at its default) and returns true. Otherwise returns false
 // with the reason in `error`, naming the key and what was expected, and
-// leaves `entries` untouched. Keys it does not know are ignored.
-[[nodiscard]] bool DecodeDesign(std::string_view json, EntryInput& entries, std::string& error);
+// leaves `entries` untouched. Keys it does not know are ignored. A design
+// of a later version than kDesignVersion is read as far as this version
+// understands it: `note` (when given) then says so, and is emptied
+// otherwise; an error names the later version too.
+[[nodiscard]] bool DecodeDesign(std::string_view json, EntryInput& entries, std::string& error,
+                                std::string* note = nullptr);
 
 // The wheel type of a three-letter code (UNC .. CUS), in any case.
 [[nodiscard]] bool WheelTypeFromCode(std::string_view code, int32_t& type);

@@ -152,7 +152,10 @@ TEST(DesignCodec, MissingKeysTakeTheDefaultsAndUnknownKeysAreIgnored) {
     "units": {"trackRows": 5, "deep": [[[{"text": 1}]]]}, "colour": null,
     "wheelType": "bin", "trackCount": "4",
     "trackRows": [{"text": "x", "noCode": true, "width": 3.5}, {"future": [1, 2]}]})" "\n\t ";
-  ASSERT_TRUE(DecodeDesign(later, e, error)) << error;
+  std::string note = "stale";
+  ASSERT_TRUE(DecodeDesign(later, e, error, &note)) << error;
+  EXPECT_NE(note.find("newer version of the program (design version 7"), std::string::npos) << note;
+  EXPECT_NE(note.find("read as far as"), std::string::npos) << note;
   EXPECT_EQ(e.WheelType, wtBinary);
   EXPECT_EQ(e.NumTracksText, "4");
   EXPECT_EQ(e.RowText[1], "x");
@@ -160,6 +163,11 @@ TEST(DesignCodec, MissingKeysTakeTheDefaultsAndUnknownKeysAreIgnored) {
   EXPECT_EQ(e.RowText[2], "");
   EXPECT_FALSE(e.NoCode[2]);
   EXPECT_EQ(e.ODText, "2.0");
+  // This version's own design has no note; a later one that fails says it is later.
+  ASSERT_TRUE(DecodeDesign(R"({"format": "tarvex-design", "version": 1})", e, error, &note));
+  EXPECT_EQ(note, "");
+  EXPECT_FALSE(DecodeDesign(R"({"format": "tarvex-design", "version": 99, "trackCount": 5})", e, error));
+  EXPECT_NE(error.find("newer version"), std::string::npos) << error;
 }
 
 TEST(DesignCodec, BrokenDesignsLoadNothingAndSayWhy) {

@@ -205,6 +205,26 @@ TEST(WheelReport, NarrowCellsAreWarnedWhereTheCodesGoWrong) {
   EXPECT_FALSE(HasWarning(MakeWheelReport(Define(w)), "narrow-cells"));
 }
 
+TEST(WheelReport, CellsThePenClosesAreZeroOpenWithOneAdvice) {
+  // 100000 cells in one track: the pen is wider than an open cell, which
+  // is closed, not "negative" wide; its ink-share warning advises the same.
+  std::string row;
+  for (int k = 0; k < 50000; ++k) row += "10";
+  const WheelReport r = MakeWheelReport(Define({6, 1, "2.0", "0.5", "1200", {row}}));
+  std::string narrowAction, inkAction;
+  for (const ReportWarning& w : r.Warnings) {
+    if (w.Kind == "narrow-cells") narrowAction = w.Action;
+    if (w.Kind == "ink-share") inkAction = w.Action;
+    EXPECT_EQ(w.Reason.find(" -"), std::string::npos) << w.Reason;
+    EXPECT_EQ(w.Summary.find(" -"), std::string::npos) << w.Summary;
+  }
+  ASSERT_EQ(r.Tracks.size(), 1u);
+  EXPECT_EQ(r.Tracks[0].NarrowOpenPx, 0.0);
+  EXPECT_EQ(r.MinimumPixPerIn, 0);
+  ASSERT_FALSE(narrowAction.empty());
+  EXPECT_EQ(inkAction, narrowAction);
+}
+
 TEST(WheelReport, InkShareFarOffItsDesignIsWarned) {
   // A quadrature wheel of 1 inch at 300 ppi: I about 67 % and Q about 75 %
   // ink against 50 %.
@@ -261,6 +281,7 @@ TEST(WheelReport, CustomCodeRepeatsAndMultiBitStepsByPosition) {
       ++repeated;
       EXPECT_EQ(w.Code, 1);
       EXPECT_EQ(w.Positions, (std::vector<int64_t>{1, 4}));
+      EXPECT_NE(w.Reason.find("Positions 1, 4 both read code 1"), std::string::npos) << w.Reason;
     }
     if (w.Kind == "multi-bit-step") {
       EXPECT_EQ(w.Positions, (std::vector<int64_t>{3, 4}));

@@ -210,6 +210,17 @@ class TestDesign : public QObject {
     QVERIFY(w->OpenDesign(design));
     QCOMPARE(w->edTrack[1]->text(), QString());
     QCOMPARE(w->edODBox->text(), QStringLiteral("2.0"));
+    QVERIFY(w.dialogs.Messages.isEmpty());
+
+    // A later version's design opens as far as it can, and says so.
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write(R"({"format": "tarvex-design", "version": 99, "wheelType": "GRA", "trackCount": "3"})");
+    g.close();
+    QVERIFY(w->OpenDesign(design));
+    QCOMPARE(w->rgpWheelType->ItemIndex(), 4);
+    QCOMPARE(w.dialogs.Messages.size(), 1);
+    QVERIFY2(w.dialogs.Messages.constFirst().contains(QStringLiteral("newer version of the program")),
+             qPrintable(w.dialogs.Messages.constFirst()));
   }
 
   // Diameters are written with the full stop and shown in the window's locale.

@@ -62,8 +62,10 @@ void TestReport::warningAfterPreviewAndSave() {
   QVERIFY(!w->lblReportWarning->isHidden());
   QVERIFY2(w->lblReportWarning->toolTip().startsWith(QStringLiteral("Warning: ")),
            qPrintable(w->lblReportWarning->toolTip()));
-  QVERIFY2(w->lblReportWarning->toolTip().contains(QStringLiteral("more warnings)")),
-           qPrintable(w->lblReportWarning->toolTip()));
+  // The worst warning, the narrowest cells of the innermost track, not the first.
+  QCOMPARE(w->lblReportWarning->toolTip(),
+           QStringLiteral("Warning: Track 8: open cells 0.71 px wide at the inner edge - "
+                          "2 more warnings. Click for the report."));
   QVERIFY(w->fontMetrics().horizontalAdvance(w->lblReportWarning->text()) <=
           w->lblReportWarning->width());
   // No box of any kind, and no designed control moved.
@@ -75,7 +77,12 @@ void TestReport::warningAfterPreviewAndSave() {
   EnterSound(w);
   w->btnValidateClick();
   QVERIFY(w->lblReportWarning->isHidden());
-  // Saving shows it as well.
+  // An entry change hides the old wheel's warning; saving shows it again.
+  EnterNarrow(w);
+  w->btnValidateClick();
+  QVERIFY(!w->lblReportWarning->isHidden());
+  w->edPixInBox->setText(QStringLiteral("601"));
+  QVERIFY(w->lblReportWarning->isHidden());
   EnterNarrow(w);
   w.dialogs.SavePath = Path("wheel.bmp");
   w->mnuSaveWheelAsClick();
