@@ -201,6 +201,8 @@ class TestDesign : public QObject {
     QCOMPARE(w->windowTitle(), QStringLiteral("hand.tarvex - Tarvex Generator"));
     QCOMPARE(w->DesignPath, QFileInfo(design).absoluteFilePath());
     QVERIFY(w.dialogs.Errors.isEmpty() && w.dialogs.Messages.isEmpty());
+    // Save Design As starts at the open design.
+    QCOMPARE(w->dlgDesignSave->property(kLastPathProperty).toString(), QFileInfo(design).absoluteFilePath());
 
     // The same type and count again: the rows are still arranged afresh.
     QFile g(design);
