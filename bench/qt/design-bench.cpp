@@ -42,7 +42,7 @@ double Median(std::vector<double> v) {
 tarvex::EntryInput Largest(unsigned seed) {
   tarvex::EntryInput e = tarvex::DefaultDesignEntries();
   e.WheelType = tarvex::wtCustom;
-  e.NumTracksText = "8";
+  e.NumTracksText.assign(1, '8');  // assigning a literal trips a false -Wrestrict in g++ 12
   std::mt19937 random(seed);
   for (int i = 1; i <= tarvex::kMaxTracks; ++i) {
     e.RowText[i].resize(tarvex::kMaxTrackCells);
