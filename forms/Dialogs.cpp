@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -117,8 +118,14 @@ void TDialogs::RunDialog(QDialog& dialog) { dialog.exec(); }
 QString TQtDialogs::RunSaveDialog(QFileDialog& dialog) {
   // The dialog object lives as long as the window: each run starts with the
   // path chosen last, default suffix included.
+  // The folder and the name apart: a platform's own dialog may take a
+  // whole path as a name only.
   const QString last = dialog.property(kLastPathProperty).toString();
-  if (!last.isEmpty()) dialog.selectFile(last);
+  if (!last.isEmpty()) {
+    const QFileInfo file(last);
+    dialog.setDirectory(file.absolutePath());
+    dialog.selectFile(file.fileName());
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString chosen = dialog.selectedFiles().constFirst();
   dialog.setProperty(kLastPathProperty, chosen);
