@@ -164,7 +164,8 @@ class TMain : public QMainWindow {
   void mnuAboutClick();
   // Copies the whole bitmap onto the painter's device into rect (device
   // pixels), without smoothing and without lossy re-encoding.
-  void PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap);
+  void PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap,
+                   bool smooth);
 
   // ---- the printed page (frmMainOutput.cpp) ----
   // Scale marks, copies per sheet and mirror, as last chosen in this run.
@@ -177,7 +178,8 @@ class TMain : public QMainWindow {
   // string when the printer took the document.
   QString PrintSheetOn(QPrinter& printer, const tarvex::PrintSheet& sheet,
                        const tarvex::PrintOptions& options);
-  void PaintScaleMarks(QPainter& surface, const tarvex::PrintSheet& sheet, const QString& caption);
+  void PaintScaleMarks(QPainter& surface, const tarvex::PrintSheet& sheet, const QString& caption,
+                       bool smooth);
   // The caption line of the marks for a printer of dx dots per inch.
   QString PrintCaption(int32_t dx) const;
   // Key preview: every key-down in the window comes here first (Ctrl+W).

@@ -289,7 +289,8 @@ QString TMain::PrintSheetOn(QPrinter& printer, const tarvex::PrintSheet& sheet,
   // reduced, black wins, in the same place.
   int64_t imageW = place.W, imageH = place.H;
   const QPaintEngine* engine = printer.paintEngine();
-  if (engine && engine->type() == QPaintEngine::Picture) {
+  const bool onScreen = engine && engine->type() == QPaintEngine::Picture;
+  if (onScreen) {
     const int64_t longer = std::max(imageW, imageH);
     if (longer > kPreviewImageSide) {
       imageW = std::max<int64_t>(1, imageW * kPreviewImageSide / longer);
@@ -315,8 +316,13 @@ QString TMain::PrintSheetOn(QPrinter& printer, const tarvex::PrintSheet& sheet,
     // so an image larger than the area is cut at its edges there as well.
     painter.setClipRect(QRect(0, 0, printer.width(), printer.height()));
     // Every copy is the same image: the engines share its data.
-    for (const tarvex::DotRect& at : sheet.Wheels) PrintBitmap(painter, ToQRect(at), printImage);
-    if (sheet.MarksShown) PaintScaleMarks(painter, sheet, PrintCaption(printer.logicalDpiX()));
+    // On the screen the page is shown smaller still, at any zoom: there the
+    // image and the marks are scaled smoothly, so that thin lines turn grey
+    // instead of dropping out. The printer gets every dot as it is.
+    for (const tarvex::DotRect& at : sheet.Wheels)
+      PrintBitmap(painter, ToQRect(at), printImage, onScreen);
+    if (sheet.MarksShown)
+      PaintScaleMarks(painter, sheet, PrintCaption(printer.logicalDpiX()), onScreen);
   }
   printImage = QImage();
   if (!painter.end())
@@ -325,10 +331,10 @@ QString TMain::PrintSheetOn(QPrinter& printer, const tarvex::PrintSheet& sheet,
 }
 
 void TMain::PaintScaleMarks(QPainter& surface, const tarvex::PrintSheet& sheet,
-                            const QString& caption) {
+                            const QString& caption, bool smooth) {
   // Strokes as filled rectangles of whole dots: the printer draws them at
   // its own resolution, where a hairline pen would be one dot of any width.
-  surface.setRenderHint(QPainter::Antialiasing, false);
+  surface.setRenderHint(QPainter::Antialiasing, smooth);
   for (const tarvex::DotRect& r : sheet.Strokes) surface.fillRect(ToQRect(r), Qt::black);
   surface.setFont(MarksFont());
   surface.setPen(Qt::black);
@@ -338,11 +344,12 @@ void TMain::PaintScaleMarks(QPainter& surface, const tarvex::PrintSheet& sheet,
   surface.drawText(ToQRect(sheet.Caption), flags, caption);
 }
 
-void TMain::PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap) {
+void TMain::PrintBitmap(QPainter& surface, const QRect& rect, const QImage& bitmap,
+                        bool smooth) {
   // Lossless: the PDF and print engines otherwise re-encode images as JPEG.
   surface.setRenderHint(QPainter::LosslessImageRendering, true);
-  surface.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  surface.setRenderHint(QPainter::Antialiasing, false);
+  surface.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  surface.setRenderHint(QPainter::Antialiasing, smooth);
   surface.drawImage(rect, bitmap, bitmap.rect());
 }
 
