@@ -12,13 +12,6 @@ using namespace tarvex;
 
 namespace {
 
-bool Same(const EntryInput& a, const EntryInput& b) {
-  return a.ODText == b.ODText && a.IDText == b.IDText && a.PixInText == b.PixInText &&
-         a.NumTracksText == b.NumTracksText && a.WheelType == b.WheelType &&
-         a.Direction == b.Direction && a.NegImage == b.NegImage && a.RowText == b.RowText &&
-         a.NoCode == b.NoCode && a.DecimalSep == b.DecimalSep;
-}
-
 EntryInput Sentinel() {
   EntryInput e;
   e.ODText = "sentinel";
@@ -35,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (!DecodeDesign(text, e, error)) {
     FUZZ_CHECK(!error.empty(), "refused without a reason");
-    FUZZ_CHECK(Same(e, Sentinel()), "a refused design changed the entries: %s", error.c_str());
+    FUZZ_CHECK(e == Sentinel(), "a refused design changed the entries: %s", error.c_str());
     return 0;
   }
   FUZZ_CHECK(e.WheelType >= -1 && e.WheelType < kWheelTypeCount, "wheel type %d", e.WheelType);
@@ -43,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(EncodeDesign(e, json, error), "a design read cannot be written: %s", error.c_str());
   EntryInput back = Sentinel();
   FUZZ_CHECK(DecodeDesign(json, back, error), "a design written cannot be read: %s", error.c_str());
-  FUZZ_CHECK(Same(back, e), "the entries changed through a second write");
+  FUZZ_CHECK(back == e, "the entries changed through a second write");
   return 0;
 }

@@ -19,6 +19,8 @@ struct EntryInput {
   std::array<std::string, kMaxTracks + 1> RowText{};  // track rows 1..8
   std::array<bool, kMaxTracks + 1> NoCode{};          // "No Code" marks 1..8
   char DecimalSep = '.';   // the locale's decimal separator
+
+  friend bool operator==(const EntryInput&, const EntryInput&) = default;
 };
 
 // Entry boxes that can show an error, by number.

@@ -30,13 +30,6 @@ using namespace tarvex;
 
 namespace {
 
-bool Same(const EntryInput& a, const EntryInput& b) {
-  return a.ODText == b.ODText && a.IDText == b.IDText && a.PixInText == b.PixInText &&
-         a.NumTracksText == b.NumTracksText && a.WheelType == b.WheelType &&
-         a.Direction == b.Direction && a.NegImage == b.NegImage && a.RowText == b.RowText &&
-         a.NoCode == b.NoCode && a.DecimalSep == b.DecimalSep;
-}
-
 // Every field away from its default.
 EntryInput Distinct() {
   EntryInput e;
@@ -90,7 +83,7 @@ TEST(DesignCodec, RoundTripKeepsEveryTextAsTyped) {
   ASSERT_TRUE(EncodeDesign(e, json, error)) << error;
   EntryInput back;
   ASSERT_TRUE(DecodeDesign(json, back, error)) << error;
-  EXPECT_TRUE(Same(back, e));
+  EXPECT_TRUE(back == e);
 
   // A window with a comma as its separator writes the full stop.
   EntryInput comma = e;
@@ -100,7 +93,7 @@ TEST(DesignCodec, RoundTripKeepsEveryTextAsTyped) {
   ASSERT_TRUE(EncodeDesign(comma, json, error)) << error;
   EXPECT_NE(json.find("\"outerDiameter\": \"2.750\""), std::string::npos) << json;
   ASSERT_TRUE(DecodeDesign(json, back, error)) << error;
-  EXPECT_TRUE(Same(back, e));
+  EXPECT_TRUE(back == e);
 
   // No type selected survives as no type.
   EntryInput none = DefaultDesignEntries();
@@ -140,7 +133,7 @@ TEST(DesignCodec, MissingKeysTakeTheDefaultsAndUnknownKeysAreIgnored) {
   EntryInput e;
   std::string error;
   ASSERT_TRUE(DecodeDesign(R"({"format": "tarvex-design"})", e, error)) << error;
-  EXPECT_TRUE(Same(e, DefaultDesignEntries()));
+  EXPECT_TRUE(e == DefaultDesignEntries());
   EXPECT_EQ(e.ODText, "2.0");
   EXPECT_EQ(e.IDText, "0.5");
   EXPECT_EQ(e.NumTracksText, "1");
@@ -236,7 +229,7 @@ TEST(DesignCodec, BrokenDesignsLoadNothingAndSayWhy) {
     std::string error;
     EXPECT_FALSE(DecodeDesign(c.text, e, error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_TRUE(Same(e, Distinct())) << "part of a design was loaded";
+    EXPECT_TRUE(e == Distinct()) << "part of a design was loaded";
   }
 }
 
@@ -253,7 +246,7 @@ TEST(DesignCodec, DamagedTextsNeverLoadHalfADesign) {
     const bool ok = DecodeDesign(good.substr(0, n), e, error);
     EXPECT_EQ(ok, n > closing) << n;
     if (!ok) {
-      EXPECT_TRUE(Same(e, Distinct()) && !error.empty()) << n;
+      EXPECT_TRUE(e == Distinct() && !error.empty()) << n;
     }
   }
   std::mt19937 random(14);
@@ -272,7 +265,7 @@ TEST(DesignCodec, DamagedTextsNeverLoadHalfADesign) {
     }
     EntryInput e = Distinct();
     if (!DecodeDesign(text, e, error)) {
-      ASSERT_TRUE(Same(e, Distinct())) << text;
+      ASSERT_TRUE(e == Distinct()) << text;
       ASSERT_FALSE(error.empty()) << text;
     }
   }
@@ -296,7 +289,7 @@ TEST(DesignFile, OnlyARegularFileOfBoundedSizeIsRead) {
   ASSERT_TRUE(EncodeDesign(Distinct(), json, error));
   EntryInput e;
   ASSERT_TRUE(ReadDesignFile(dir.File("good.tarvex", json), e, error)) << error;
-  EXPECT_TRUE(Same(e, Distinct()));
+  EXPECT_TRUE(e == Distinct());
 
   // A design padded with blanks to the limit still opens; one byte more does not.
   const std::string full = json + std::string(kMaxDesignFileBytes - json.size(), ' ');
@@ -338,7 +331,7 @@ TEST(DesignFile, OnlyARegularFileOfBoundedSizeIsRead) {
     e = Distinct();
     EXPECT_FALSE(ReadDesignFile(c.path, e, error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_TRUE(Same(e, Distinct()));
+    EXPECT_TRUE(e == Distinct());
   }
 }
 
@@ -349,13 +342,13 @@ TEST(DesignFile, WritingReplacesTheFileWhole) {
   ASSERT_TRUE(WriteDesignFile(path, Distinct(), error)) << error;
   EntryInput e;
   ASSERT_TRUE(ReadDesignFile(path, e, error)) << error;
-  EXPECT_TRUE(Same(e, Distinct()));
+  EXPECT_TRUE(e == Distinct());
   // A design the reader would refuse is not written, and the old file stays.
   EntryInput bad = Distinct();
   bad.RowText[5] = std::string(kMaxDesignRowChars + 1, '1');
   EXPECT_FALSE(WriteDesignFile(path, bad, error));
   ASSERT_TRUE(ReadDesignFile(path, e, error)) << error;
-  EXPECT_TRUE(Same(e, Distinct()));
+  EXPECT_TRUE(e == Distinct());
   EXPECT_FALSE(WriteDesignFile(dir.Path("no-folder/d.tarvex"), Distinct(), error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
@@ -401,7 +394,7 @@ TEST(ArrangeEntries, RowsTakeWhatTheWindowOffers) {
     }
     EXPECT_EQ(held.ODText, typed.ODText);
     // Arranged entries arrange to themselves: a saved window opens the same.
-    EXPECT_TRUE(Same(ArrangeEntries(held), held));
+    EXPECT_TRUE(ArrangeEntries(held) == held);
   }
 }
 
@@ -440,7 +433,7 @@ TEST(ExampleDesigns, EachDrawsItsCheckedImage) {
     std::string error;
     ASSERT_TRUE(ReadDesignFile(item.path().string(), typed, error)) << error;
     const EntryInput held = ArrangeEntries(typed);
-    EXPECT_TRUE(Same(held, typed)) << "the example holds entries the window would not";
+    EXPECT_TRUE(held == typed) << "the example holds entries the window would not";
     WheelDef def;
     EntryReport report;
     ASSERT_TRUE(ValidateEntries(held, def, report)) << report.Text;

@@ -21,13 +21,6 @@
 
 namespace {
 
-bool SameEntries(const tarvex::EntryInput& a, const tarvex::EntryInput& b) {
-  return a.ODText == b.ODText && a.IDText == b.IDText && a.PixInText == b.PixInText &&
-         a.NumTracksText == b.NumTracksText && a.WheelType == b.WheelType &&
-         a.Direction == b.Direction && a.NegImage == b.NegImage && a.RowText == b.RowText &&
-         a.NoCode == b.NoCode && a.DecimalSep == b.DecimalSep;
-}
-
 // A custom string of n cells: runs of varied length, so that every cell counts.
 QString CustomString(int n, int seed) {
   QString s;
@@ -67,7 +60,7 @@ class TestDesign : public QObject {
     b.dialogs.OpenPath = design;
     b->mnuOpenDesignClick();
     QVERIFY2(b.dialogs.Errors.isEmpty(), qPrintable(b.dialogs.Errors.join(QStringLiteral("\n"))));
-    QVERIFY(SameEntries(b->ReadEntries(), a->ReadEntries()));
+    QVERIFY(b->ReadEntries() == a->ReadEntries());
     QCOMPARE(b->windowTitle(), a->windowTitle());
     const QByteArray bmp = WindowBmp(*a.window);
     QVERIFY(!bmp.isEmpty());
@@ -151,7 +144,7 @@ class TestDesign : public QObject {
         a.dialogs.SavePath = design;
         a->mnuSaveDesignAsClick();
         QVERIFY(b->OpenDesign(design));
-        QVERIFY2(SameEntries(b->ReadEntries(), a->ReadEntries()), qPrintable(QString::number(mask)));
+        QVERIFY2(b->ReadEntries() == a->ReadEntries(), qPrintable(QString::number(mask)));
         for (int i = 2; i <= 8; ++i) QCOMPARE(b->cbxNoCode[i]->isChecked(), marks.contains(i));
         const QByteArray bmp = WindowBmp(*a.window);
         QVERIFY(!bmp.isEmpty());
@@ -188,7 +181,7 @@ class TestDesign : public QObject {
     tarvex::EntryInput typed;
     std::string error;
     QVERIFY(tarvex::DecodeDesign(text.toStdString(), typed, error));
-    QVERIFY(SameEntries(w->ReadEntries(), tarvex::ArrangeEntries(typed)));
+    QVERIFY(w->ReadEntries() == tarvex::ArrangeEntries(typed));
     QCOMPARE(w->edTrack[1]->text(), QStringLiteral("90"));
     QVERIFY(w->edTrack[2]->isHidden());
     QVERIFY(!w->cbxNoCode[3]->isChecked());
@@ -296,7 +289,7 @@ class TestDesign : public QObject {
     const QString& error = w.dialogs.Errors.first();
     QVERIFY2(error.startsWith(QStringLiteral("Cannot open the design \"%1\".\n").arg(path)), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
-    QVERIFY(SameEntries(w->ReadEntries(), before));
+    QVERIFY(w->ReadEntries() == before);
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->DesignPath, QFileInfo(good).absoluteFilePath());
   }
