@@ -21,6 +21,7 @@
 #include "io/DesignFile.h"
 #include "io/FileWriter.h"
 #include "render/BmpWriter.h"
+#include "render/HelperThreads.h"
 #include "render/MonoImage.h"
 #include "render/PrintGeometry.h"
 #include "render/Reduce.h"
@@ -324,6 +325,7 @@ int Render(int argc, char** argv) {
   PrintChoice print;
   if (!ResolveOutput(o, out, error)) return Usage(error);
   if (!ResolvePrint(o, out, print, error)) return Usage(error);
+  if (o.threads > 0) HelperThreads::SetThreads(o.threads);
   if (o.haveDesign) {
     EntryInput design;
     std::string note;
