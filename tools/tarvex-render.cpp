@@ -121,13 +121,18 @@ int ShowReport(const WheelReport& report, const RenderOptions& o, bool imageWarn
 
 // The wheel report, worked out on a thread of its own while the image is
 // drawn: neither depends on the other, and the report takes about as long
-// as drawing a small image. Without a thread it is worked out at once.
+// as drawing a small image. With one thread for the drawing (--threads 1,
+// a one-core machine), or no thread to be had, it is worked out at once.
 class ReportAside {
  public:
   explicit ReportAside(const WheelDef& def) : def_(def) {
+    if (HelperThreads::DefaultHelpers() < 1) {
+      Work();
+      return;
+    }
     try {
       thread_ = std::thread([this] { Work(); });
-    } catch (...) {  // no thread to be had (std::system_error, std::bad_alloc)
+    } catch (...) {  // std::system_error, std::bad_alloc
       Work();
     }
   }
