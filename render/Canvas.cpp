@@ -1,7 +1,10 @@
 #include "render/Canvas.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "render/Spans.h"
 
@@ -112,9 +115,27 @@ Canvas::~Canvas() {
 }
 
 void Canvas::ReleaseChunks() {
-  for (Chunk* c : chunks_) delete c;
+  for (void* slab : slabs_) munmap(slab, kSlabChunks * sizeof(Chunk));
+  slabs_.clear();
   chunks_.clear();
   chunksUsed_ = 0;
+}
+
+void Canvas::AddSlab() {
+  // Room in the lists first, so that a slab once mapped cannot be lost.
+  slabs_.reserve(slabs_.size() + 1);
+  chunks_.reserve(chunks_.size() + kSlabChunks);
+  void* slab = mmap(nullptr, kSlabChunks * sizeof(Chunk), PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slab == MAP_FAILED) throw std::bad_alloc();
+  slabs_.push_back(slab);
+  Chunk* first = static_cast<Chunk*>(slab);
+  for (size_t i = 0; i < kSlabChunks; ++i) chunks_.push_back(new (first + i) Chunk);
+}
+
+void Canvas::Trim() {
+  Flush();
+  ReleaseChunks();
 }
 
 void Canvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
@@ -127,10 +148,7 @@ void Canvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   const int32_t band = y / kBandRows;
   int32_t last = bandLast_[band];
   if (last < 0 || chunks_[last]->count == kChunkSpans) {
-    if (chunksUsed_ == chunks_.size()) {
-      chunks_.reserve(chunks_.size() + 1);  // so that the new chunk cannot be lost
-      chunks_.push_back(new Chunk);
-    }
+    if (chunksUsed_ == chunks_.size()) AddSlab();
     const int32_t fresh = static_cast<int32_t>(chunksUsed_++);
     chunks_[fresh]->count = 0;
     chunks_[fresh]->next = -1;
