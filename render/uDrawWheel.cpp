@@ -275,20 +275,28 @@ void WheelPainter::FillCells() {
   angles_.DropEdges();
   canvas_.Trim();
   canvas_.SetBrush(w_.InkColor);
-  std::vector<Canvas::Point> seeds;
-  for (int i = 1; i <= g_.NumTracks; ++i) {
-    const TrackGeometry& t = g_.Tracks[i];
-    if (t.Blank) continue;
-    // The seed of a cell: PolarToXY of the middle radius and angle.
-    const int32_t seedRadius = (t.InnerRadPx + t.OuterRadPx) / 2;
-    AngleTable& angles = angles_.For(t);
-    ForEachFilled(t, [&](int64_t j) {
-      const SinCos& m = angles.Middle(j);
-      seeds.push_back({w_.CenterX + RoundPixel(m.c * seedRadius),
-                       w_.CenterY - RoundPixel(m.s * seedRadius)});
-    });
+  {
+    // As many seeds as filled cells, in a vector of just that size, gone
+    // before the mend.
+    size_t filled = 0;
+    for (int i = 1; i <= g_.NumTracks; ++i)
+      if (!g_.Tracks[i].Blank) ForEachFilled(g_.Tracks[i], [&](int64_t) { ++filled; });
+    std::vector<Canvas::Point> seeds;
+    seeds.reserve(filled);
+    for (int i = 1; i <= g_.NumTracks; ++i) {
+      const TrackGeometry& t = g_.Tracks[i];
+      if (t.Blank) continue;
+      // The seed of a cell: PolarToXY of the middle radius and angle.
+      const int32_t seedRadius = (t.InnerRadPx + t.OuterRadPx) / 2;
+      AngleTable& angles = angles_.For(t);
+      ForEachFilled(t, [&](int64_t j) {
+        const SinCos& m = angles.Middle(j);
+        seeds.push_back({w_.CenterX + RoundPixel(m.c * seedRadius),
+                         w_.CenterY - RoundPixel(m.s * seedRadius)});
+      });
+    }
+    canvas_.FloodFillAll(seeds, w_.InkColor);
   }
-  canvas_.FloodFillAll(seeds, w_.InkColor);
   MendNarrowCells();
 }
 
