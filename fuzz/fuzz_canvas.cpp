@@ -1,9 +1,10 @@
 // The drawing surface against the per-pixel reference: any sequence of
 // rectangles, circles (also a circle filled again inside its own outline),
-// strokes and flood fills, one by one or all at once, on an image of up to
+// strokes (one by one or many at once) and flood fills, one by one or all at once, on an image of up to
 // 64 x 48 pixels, with line work laid on at once or collected and laid on
 // in rows. The pictures must agree pixel for pixel after every step that
 // looks at them.
+#include <cmath>
 #include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     while (fdp.remaining_bytes() > 0 && step < 12) {
       ++step;
-      const int kind = fdp.ConsumeIntegralInRange(0, 6);
+      const int kind = fdp.ConsumeIntegralInRange(0, 7);
       const int32_t pen = PenWidth(fdp);
       const Color penColor = AnyColor(fdp), brush = AnyColor(fdp);
       cv.SetPen(pen, penColor);
@@ -93,6 +94,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           for (int k = 0; k < count; ++k) seeds.push_back({Coord(fdp, w), Coord(fdp, h)});
           cv.FloodFillAll(seeds, penColor);
           for (const auto& s : seeds) reference::FloodFill(slow, s.x, s.y, penColor, brush);
+          break;
+        }
+        case 7: {  // many strokes at once: mostly a fan around (a, b), closer than the pen
+          std::vector<Canvas::Segment> segs;
+          const int count = fdp.ConsumeIntegralInRange(0, 40);
+          const int inner = fdp.ConsumeIntegralInRange(0, 30);
+          const int outer = fdp.ConsumeIntegralInRange(0, 90);
+          for (int k = 0; k < count; ++k) {
+            if (fdp.ConsumeIntegralInRange(0, 7) == 0) {
+              segs.push_back({Coord(fdp, w), Coord(fdp, h), Coord(fdp, w), Coord(fdp, h)});
+              continue;
+            }
+            const double t = 6.283185307179586 * k / count;
+            auto at = [&](int r, double f) { return static_cast<int32_t>(std::lround(r * f)); };
+            segs.push_back({a + at(inner, std::cos(t)), b + at(inner, std::sin(t)),
+                            a + at(outer, std::cos(t)), b + at(outer, std::sin(t))});
+          }
+          cv.StrokeAll(segs);
+          for (const auto& s : segs) reference::Line(slow, s.ax, s.ay, s.bx, s.by, pen, penColor);
           break;
         }
         case 6: {  // a pixel as the canvas sees it before any flush

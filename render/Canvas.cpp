@@ -1,7 +1,16 @@
 #include "render/Canvas.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "render/Spans.h"
 
@@ -47,6 +56,276 @@ struct FloorStepper {
     q += carry;
   }
 };
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARVEX_WIDE_ROWS 1
+#endif
+
+// The open spans of a band of rows while its strokes are merged (StrokeAll):
+// per row one span lo .. hi (lo > hi: none yet), which takes in every piece
+// that overlaps or touches it; a piece apart from it lays it on (apply) and
+// opens in its place. Only the union of the pieces reaches the image, so
+// eight rows of one stroke may be merged at once where each of them
+// overlaps or touches its row's open span, which is where the strokes lie
+// close together.
+template <class Apply>
+class BandRows {
+ public:
+  BandRows(int32_t r0, int32_t r1, int32_t width, Apply& apply)
+      : r0_(r0), r1_(r1), width_(width), apply_(apply),
+        lo_(static_cast<size_t>(r1 - r0), INT32_MAX), hi_(lo_.size(), INT32_MIN) {}
+
+  // Pixels lo .. hi of a row (inclusive, not clipped).
+  void operator()(int64_t row, int64_t lo, int64_t hi) {
+    lo = std::max<int64_t>(lo, 0);
+    hi = std::min<int64_t>(hi, width_ - 1);
+    if (lo > hi) return;
+    int32_t& ol = lo_[static_cast<size_t>(row - r0_)];
+    int32_t& oh = hi_[static_cast<size_t>(row - r0_)];
+    if (ol <= oh) {
+      if (lo <= oh + 1 && hi + 1 >= ol) {
+        ol = std::min(ol, static_cast<int32_t>(lo));
+        oh = std::max(oh, static_cast<int32_t>(hi));
+        return;
+      }
+      apply_(static_cast<int32_t>(row), ol, oh + 1);
+    }
+    ol = static_cast<int32_t>(lo);
+    oh = static_cast<int32_t>(hi);
+  }
+
+  // The rows row .. last of a steep stroke, the piece of each starting at
+  // -first.q (then first.Step()) and w pixels wide: as many as it takes in
+  // whole groups of eight, leaving `first` at the first row not taken,
+  // which it returns.
+  int64_t SteepRows(int64_t row, int64_t last, FloorStepper& first, int64_t w);
+  // Likewise for a shallow stroke from column ax, dx columns long: the
+  // piece of a row is ax + (ulo .. uhi) within 0 .. dx, ulo = lower.q + 1
+  // and uhi = upper.q when rising, else ulo = -upper.q and uhi = -lower.q - 1.
+  int64_t ShallowRows(int64_t row, int64_t last, FloorStepper& lower, FloorStepper& upper,
+                      int64_t ax, int64_t dx, bool rising, int64_t w);
+
+  // Lays on every open span.
+  void Close() {
+    for (int32_t y = r0_; y < r1_; ++y) {
+      const size_t i = static_cast<size_t>(y - r0_);
+      if (lo_[i] <= hi_[i]) apply_(y, lo_[i], hi_[i] + 1);
+    }
+  }
+
+ private:
+  // Eight rows' stepper states side by side, and the step of eight rows.
+  struct Lanes {
+    alignas(32) int32_t q[8];
+    alignas(32) int32_t r[8];
+    int32_t q8 = 0, r8 = 0, k = 1;
+    // The states of rows s, s + 1, ..., s + 7 (s advanced by 8 rows).
+    void Init(FloorStepper& s) {
+      for (int j = 0; j < 8; ++j) {
+        q[j] = static_cast<int32_t>(s.q);
+        r[j] = static_cast<int32_t>(s.r);
+        s.Step();
+      }
+      const int64_t step8 = 8 * (s.qs * s.k + s.rs);
+      q8 = static_cast<int32_t>(FloorDiv(step8, s.k));
+      r8 = static_cast<int32_t>(step8 - int64_t{q8} * s.k);
+      k = static_cast<int32_t>(s.k);
+    }
+    void Step() {  // every lane eight rows on
+      for (int j = 0; j < 8; ++j) {
+        q[j] += q8;
+        r[j] += r8;
+        if (r[j] >= k) {
+          r[j] -= k;
+          ++q[j];
+        }
+      }
+    }
+    void Put(FloorStepper& s) const {  // s at lane 0's row
+      s.q = q[0];
+      s.r = r[0];
+    }
+  };
+  // The least and greatest quotient of s over its next `rows` rows (a
+  // quotient follows its row monotonically, by qs or qs + 1 a row), and
+  // whether those rows, and eight rows more, fit the lanes: quotients
+  // within +-2^30, remainders below 2^29.
+  static bool Fits(const FloorStepper& s, int64_t rows, int64_t& qMin, int64_t& qMax) {
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    if (s.k >= kLimit / 2 || std::abs(s.qs) >= kLimit / 16) return false;
+    const int64_t a = s.q + (rows + 8) * s.qs, b = s.q + (rows + 8) * (s.qs + 1);
+    qMin = std::min(s.q, a);
+    qMax = std::max(s.q, b);
+    return qMin > -kLimit && qMax < kLimit;
+  }
+#if defined(TARVEX_WIDE_ROWS)
+  static bool Wide() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+  }
+  // Merges whole groups of eight rows from index i (of lo_) on while every
+  // row's piece merges with its open span; returns the groups merged, the
+  // lanes left at the first group not merged.
+  int64_t MergeSteep(size_t i, int64_t groups, Lanes& l, int32_t w) __attribute__((target("avx2")));
+  int64_t MergeShallow(size_t i, int64_t groups, Lanes& lower, Lanes& upper, int32_t ax,
+                       int32_t dx, bool rising) __attribute__((target("avx2")));
+#endif
+
+  int32_t r0_, r1_, width_;
+  Apply& apply_;
+  std::vector<int32_t> lo_, hi_;
+};
+
+template <class Apply>
+int64_t BandRows<Apply>::SteepRows(int64_t row, int64_t last, FloorStepper& first, int64_t w) {
+#if defined(TARVEX_WIDE_ROWS)
+  const int64_t groups = (last - row + 1) / 8;
+  // Every piece inside the image, so that none is clipped.
+  int64_t qMin = 0, qMax = 0;
+  if (groups < 2 || !Wide() || w > 4096 || !Fits(first, last - row, qMin, qMax) || qMax > 0 ||
+      -qMin + w > width_)
+    return row;
+  Lanes l;
+  l.Init(first);
+  for (int64_t g = 0; g < groups;) {
+    g += MergeSteep(static_cast<size_t>(row + 8 * g - r0_), groups - g, l, static_cast<int32_t>(w));
+    if (g == groups) break;
+    for (int j = 0; j < 8; ++j) (*this)(row + 8 * g + j, -l.q[j], -l.q[j] + w - 1);
+    l.Step();
+    ++g;
+  }
+  l.Put(first);
+  return row + 8 * groups;
+#else
+  (void)last, (void)first, (void)w;
+  return row;
+#endif
+}
+
+template <class Apply>
+int64_t BandRows<Apply>::ShallowRows(int64_t row, int64_t last, FloorStepper& lower,
+                                     FloorStepper& upper, int64_t ax, int64_t dx, bool rising,
+                                     int64_t w) {
+#if defined(TARVEX_WIDE_ROWS)
+  (void)w;
+  const int64_t groups = (last - row + 1) / 8;
+  int64_t qMin = 0, qMax = 0;
+  if (groups < 2 || !Wide() || ax < 0 || ax + dx > width_ - 1 ||
+      !Fits(lower, last - row, qMin, qMax) || !Fits(upper, last - row, qMin, qMax))
+    return row;
+  Lanes lo, up;
+  lo.Init(lower);
+  up.Init(upper);
+  for (int64_t g = 0; g < groups;) {
+    g += MergeShallow(static_cast<size_t>(row + 8 * g - r0_), groups - g, lo, up,
+                      static_cast<int32_t>(ax), static_cast<int32_t>(dx), rising);
+    if (g == groups) break;
+    for (int j = 0; j < 8; ++j) {
+      int64_t ulo = rising ? int64_t{lo.q[j]} + 1 : -int64_t{up.q[j]};
+      int64_t uhi = rising ? int64_t{up.q[j]} : -int64_t{lo.q[j]} - 1;
+      ulo = std::max<int64_t>(ulo, 0);
+      uhi = std::min(uhi, dx);
+      if (ulo <= uhi) (*this)(row + 8 * g + j, ax + ulo, ax + uhi);
+    }
+    lo.Step();
+    up.Step();
+    ++g;
+  }
+  lo.Put(lower);
+  up.Put(upper);
+  return row + 8 * groups;
+#else
+  (void)last, (void)lower, (void)upper, (void)ax, (void)dx, (void)rising, (void)w;
+  return row;
+#endif
+}
+
+#if defined(TARVEX_WIDE_ROWS)
+template <class Apply>
+int64_t BandRows<Apply>::MergeSteep(size_t i, int64_t groups, Lanes& l, int32_t w) {
+  __m256i q = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.q));
+  __m256i r = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.r));
+  const __m256i q8 = _mm256_set1_epi32(l.q8), r8 = _mm256_set1_epi32(l.r8);
+  const __m256i k = _mm256_set1_epi32(l.k), k1 = _mm256_set1_epi32(l.k - 1);
+  const __m256i width = _mm256_set1_epi32(w - 1), one = _mm256_set1_epi32(1);
+  const __m256i zero = _mm256_setzero_si256();
+  int64_t g = 0;
+  for (; g < groups; ++g, i += 8) {
+    __m256i* pl = reinterpret_cast<__m256i*>(lo_.data() + i);
+    __m256i* ph = reinterpret_cast<__m256i*>(hi_.data() + i);
+    const __m256i ol = _mm256_loadu_si256(pl), oh = _mm256_loadu_si256(ph);
+    const __m256i lo = _mm256_sub_epi32(zero, q), hi = _mm256_add_epi32(lo, width);
+    // Apart: lo > oh + 1 or ol > hi + 1, on a row with an open span.
+    const __m256i apart = _mm256_or_si256(_mm256_cmpgt_epi32(lo, _mm256_add_epi32(oh, one)),
+                                          _mm256_cmpgt_epi32(ol, _mm256_add_epi32(hi, one)));
+    const __m256i none = _mm256_cmpgt_epi32(ol, oh);
+    if (!_mm256_testc_si256(none, apart)) break;  // apart & ~none is not all zero
+    _mm256_storeu_si256(pl, _mm256_min_epi32(ol, lo));
+    _mm256_storeu_si256(ph, _mm256_max_epi32(oh, hi));
+    q = _mm256_add_epi32(q, q8);
+    r = _mm256_add_epi32(r, r8);
+    const __m256i carry = _mm256_cmpgt_epi32(r, k1);  // -1 where r >= k
+    r = _mm256_sub_epi32(r, _mm256_and_si256(carry, k));
+    q = _mm256_sub_epi32(q, carry);
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(l.q), q);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(l.r), r);
+  return g;
+}
+
+template <class Apply>
+int64_t BandRows<Apply>::MergeShallow(size_t i, int64_t groups, Lanes& lower, Lanes& upper,
+                                      int32_t ax, int32_t dx, bool rising) {
+  __m256i ql = _mm256_load_si256(reinterpret_cast<const __m256i*>(lower.q));
+  __m256i rl = _mm256_load_si256(reinterpret_cast<const __m256i*>(lower.r));
+  __m256i qu = _mm256_load_si256(reinterpret_cast<const __m256i*>(upper.q));
+  __m256i ru = _mm256_load_si256(reinterpret_cast<const __m256i*>(upper.r));
+  const __m256i q8 = _mm256_set1_epi32(lower.q8), r8 = _mm256_set1_epi32(lower.r8);
+  const __m256i k = _mm256_set1_epi32(lower.k), k1 = _mm256_set1_epi32(lower.k - 1);
+  const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+  const __m256i left = _mm256_set1_epi32(ax), length = _mm256_set1_epi32(dx);
+  int64_t g = 0;
+  for (; g < groups; ++g, i += 8) {
+    __m256i* pl = reinterpret_cast<__m256i*>(lo_.data() + i);
+    __m256i* ph = reinterpret_cast<__m256i*>(hi_.data() + i);
+    const __m256i ol = _mm256_loadu_si256(pl), oh = _mm256_loadu_si256(ph);
+    __m256i ulo, uhi;
+    if (rising) {
+      ulo = _mm256_add_epi32(ql, one);
+      uhi = qu;
+    } else {
+      ulo = _mm256_sub_epi32(zero, qu);
+      uhi = _mm256_sub_epi32(_mm256_sub_epi32(zero, ql), one);
+    }
+    ulo = _mm256_max_epi32(ulo, zero);
+    uhi = _mm256_min_epi32(uhi, length);
+    const __m256i empty = _mm256_cmpgt_epi32(ulo, uhi);  // no pixel in this row
+    const __m256i lo = _mm256_add_epi32(left, ulo), hi = _mm256_add_epi32(left, uhi);
+    const __m256i apart = _mm256_or_si256(_mm256_cmpgt_epi32(lo, _mm256_add_epi32(oh, one)),
+                                          _mm256_cmpgt_epi32(ol, _mm256_add_epi32(hi, one)));
+    const __m256i skip = _mm256_or_si256(empty, _mm256_cmpgt_epi32(ol, oh));
+    if (!_mm256_testc_si256(skip, apart)) break;
+    // Rows without a pixel keep their open span.
+    _mm256_storeu_si256(pl, _mm256_blendv_epi8(_mm256_min_epi32(ol, lo), ol, empty));
+    _mm256_storeu_si256(ph, _mm256_blendv_epi8(_mm256_max_epi32(oh, hi), oh, empty));
+    ql = _mm256_add_epi32(ql, q8);
+    rl = _mm256_add_epi32(rl, r8);
+    const __m256i cl = _mm256_cmpgt_epi32(rl, k1);
+    rl = _mm256_sub_epi32(rl, _mm256_and_si256(cl, k));
+    ql = _mm256_sub_epi32(ql, cl);
+    qu = _mm256_add_epi32(qu, q8);
+    ru = _mm256_add_epi32(ru, r8);
+    const __m256i cu = _mm256_cmpgt_epi32(ru, k1);
+    ru = _mm256_sub_epi32(ru, _mm256_and_si256(cu, k));
+    qu = _mm256_sub_epi32(qu, cu);
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lower.q), ql);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lower.r), rl);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(upper.q), qu);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(upper.r), ru);
+  return g;
+}
+#endif
 
 }  // namespace
 
@@ -112,9 +391,27 @@ Canvas::~Canvas() {
 }
 
 void Canvas::ReleaseChunks() {
-  for (Chunk* c : chunks_) delete c;
+  for (void* slab : slabs_) munmap(slab, kSlabChunks * sizeof(Chunk));
+  slabs_.clear();
   chunks_.clear();
   chunksUsed_ = 0;
+}
+
+void Canvas::AddSlab() {
+  // Room in the lists first, so that a slab once mapped cannot be lost.
+  slabs_.reserve(slabs_.size() + 1);
+  chunks_.reserve(chunks_.size() + kSlabChunks);
+  void* slab = mmap(nullptr, kSlabChunks * sizeof(Chunk), PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slab == MAP_FAILED) throw std::bad_alloc();
+  slabs_.push_back(slab);
+  Chunk* first = static_cast<Chunk*>(slab);
+  for (size_t i = 0; i < kSlabChunks; ++i) chunks_.push_back(new (first + i) Chunk);
+}
+
+void Canvas::Trim() {
+  Flush();
+  ReleaseChunks();
 }
 
 void Canvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
@@ -127,10 +424,7 @@ void Canvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   const int32_t band = y / kBandRows;
   int32_t last = bandLast_[band];
   if (last < 0 || chunks_[last]->count == kChunkSpans) {
-    if (chunksUsed_ == chunks_.size()) {
-      chunks_.reserve(chunks_.size() + 1);  // so that the new chunk cannot be lost
-      chunks_.push_back(new Chunk);
-    }
+    if (chunksUsed_ == chunks_.size()) AddSlab();
     const int32_t fresh = static_cast<int32_t>(chunksUsed_++);
     chunks_[fresh]->count = 0;
     chunks_[fresh]->next = -1;
@@ -321,7 +615,10 @@ void Canvas::StrokeSteep(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t
   FloorStepper first;
   const int64_t v0 = yFirst - ay;
   first.Init(w * dy - 2 * ax * dy - 2 * v0 * dx, -2 * dx, 2 * dy);
-  for (int64_t row = yFirst; row <= yLast; ++row) {
+  int64_t row = yFirst;
+  if constexpr (requires { sink.SteepRows(row, yLast, first, w); })
+    row = sink.SteepRows(row, yLast, first, w);  // many rows at a time, then the rest here
+  for (; row <= yLast; ++row) {
     const int64_t lo = -first.q;
     sink(row, lo, lo + w - 1);
     first.Step();
@@ -353,7 +650,10 @@ void Canvas::StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64
   FloorStepper lower, upper;
   lower.Init((2 * v0 - w) * dx, 2 * dx, 2 * ady);
   upper.Init((2 * v0 + w) * dx, 2 * dx, 2 * ady);
-  for (int64_t row = yFirst; row <= yLast; ++row) {
+  int64_t row = yFirst;
+  if constexpr (requires { sink.ShallowRows(row, yLast, lower, upper, ax, dx, dy > 0, w); })
+    row = sink.ShallowRows(row, yLast, lower, upper, ax, dx, dy > 0, w);
+  for (; row <= yLast; ++row) {
     int64_t ulo, uhi;
     if (dy > 0) {  // u > L / (2dy) and u <= R / (2dy)
       ulo = lower.q + 1;
@@ -385,27 +685,10 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   helpers_.Run(parts, [&](int part) {
     const int32_t r0 = part * rows, r1 = std::min(height_, r0 + rows);  // rows r0 .. r1-1
     if (r0 >= r1) return;
-    std::vector<int32_t> openLo(static_cast<size_t>(r1 - r0), -1), openHi(openLo.size(), -1);
-    auto sink = [&](int64_t row, int64_t lo, int64_t hi) {
-      lo = std::max<int64_t>(lo, 0);
-      hi = std::min<int64_t>(hi, width_ - 1);
-      if (lo > hi) return;
-      int32_t& ol = openLo[static_cast<size_t>(row - r0)];
-      int32_t& oh = openHi[static_cast<size_t>(row - r0)];
-      if (ol >= 0 && lo <= oh + 1 && hi + 1 >= ol) {
-        ol = std::min(ol, static_cast<int32_t>(lo));
-        oh = std::max(oh, static_cast<int32_t>(hi));
-        return;
-      }
-      if (ol >= 0) ApplySpan(static_cast<int32_t>(row), ol, oh + 1, penColor_);
-      ol = static_cast<int32_t>(lo);
-      oh = static_cast<int32_t>(hi);
-    };
-    for (const Segment& seg : segs) StrokeRows(seg, w, r0, r1 - 1, sink);
-    for (int32_t y = r0; y < r1; ++y)
-      if (openLo[static_cast<size_t>(y - r0)] >= 0)
-        ApplySpan(y, openLo[static_cast<size_t>(y - r0)], openHi[static_cast<size_t>(y - r0)] + 1,
-                  penColor_);
+    auto apply = [this](int32_t y, int32_t x0, int32_t x1) { ApplySpan(y, x0, x1, penColor_); };
+    BandRows<decltype(apply)> band(r0, r1, width_, apply);
+    for (const Segment& seg : segs) StrokeRows(seg, w, r0, r1 - 1, band);
+    band.Close();
   });
 }
 

@@ -55,6 +55,10 @@ class Canvas {
   // that crosses it. The image shows every operation after Flush(), before
   // each FloodFill, and when the canvas is destroyed.
   void Flush();
+  // Flush, and give the memory of the collected line work back to the
+  // system (megabytes on a large image): the drawing has no more line
+  // work, or little. More line work afterwards still works.
+  void Trim();
 
   void SetPen(int32_t width, Color color) { penWidth_ = width; penColor_ = color; }
   void SetBrush(Color color) { brushColor_ = color; }
@@ -317,11 +321,19 @@ class Canvas {
   };
   // An image that fits the caches is drawn at once: collecting would only cost.
   static constexpr size_t kDeferAbove = size_t{2} << 20;  // [in bytes]
-  static constexpr size_t kMaxPending = size_t{3} << 20;  // spans, 24 MB
+  // At most this many spans wait (16 MB): the largest image (104 MB) and
+  // its collected line work stay within 125 MB, while the headline wheel's
+  // line work is still laid on in one pass.
+  static constexpr size_t kMaxPending = size_t{2} << 20;
   bool defer_ = false;
   size_t pendingCount_ = 0;
   std::vector<Chunk*> chunks_;       // all chunks; the first chunksUsed_ hold spans
   size_t chunksUsed_ = 0;
+  // The chunks live in slabs of kSlabChunks, mapped from the system and
+  // unmapped again on release, so that their memory really goes back.
+  static constexpr size_t kSlabChunks = 256;  // 1 MB
+  std::vector<void*> slabs_;
+  void AddSlab();
   std::vector<int32_t> bandFirst_, bandLast_;  // chunk indices, -1 when empty
   void ApplyBand(int32_t band);
   void ApplyBands(int32_t from, int32_t to);  // bands to - 1 down to from

@@ -4,8 +4,18 @@
 
 namespace tarvex {
 
+namespace {
+std::atomic<int> threadsSet{0};  // 0: the machine's default
+}  // namespace
+
 int HelperThreads::DefaultHelpers() {
+  const int set = threadsSet.load(std::memory_order_relaxed);
+  if (set > 0) return set - 1;
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1;
+}
+
+void HelperThreads::SetThreads(int threads) {
+  threadsSet.store(threads > 0 ? threads : 0, std::memory_order_relaxed);
 }
 
 HelperThreads::~HelperThreads() {

@@ -36,9 +36,14 @@ class HelperThreads {
   // The helpers running now.
   int Started() const { return static_cast<int>(threads_.size()); }
 
-  // Threads worth using for memory-bound work on this machine besides the
-  // caller: up to three, fewer on a smaller machine.
+  // Threads worth using for memory-bound work besides the caller: the
+  // count set by SetThreads less one, or else up to three, fewer on a
+  // smaller machine.
   static int DefaultHelpers();
+  // The threads (the caller included) every drawing of this process uses
+  // from now on; 0 or less: the machine's default again. For a whole
+  // process, set before drawing starts (a command-line option).
+  static void SetThreads(int threads);
 
  private:
   void Start(int wanted);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -22,14 +23,12 @@ constexpr long double kPi = 3.141592653589793238462643383279502884L;
 // have its seed covered by its edge strokes, or be pinched into pieces.
 constexpr long double kNarrowMargin = 3;
 
-// The sine and cosine of one angle.
+// The sine and cosine of one angle; s is NaN until they are known (no
+// flag beside them: the tables of a dense wheel hold hundreds of thousands).
 struct SinCos {
-  long double s = 0, c = 0;
-  bool known = false;
-  void Set(double radians) {
-    sincosl(radians, &s, &c);
-    known = true;
-  }
+  long double s = std::numeric_limits<long double>::quiet_NaN(), c = 0;
+  bool Known() const { return s == s; }
+  void Set(double radians) { sincosl(radians, &s, &c); }
 };
 
 // RoundPixel(c * r) for a radius r, with cd the double nearest to c: from
@@ -74,39 +73,45 @@ namespace {
 // the two cells beside it.
 class AngleTable {
  public:
-  explicit AngleTable(const TrackGeometry& t)
-      : cells_(t.Cells), step_(t.Step), edge_(Size()), edgeD_(Size()), middle_(Size()) {}
+  explicit AngleTable(const TrackGeometry& t) : cells_(t.Cells), step_(t.Step) {}
   int32_t Cells() const { return cells_; }
   float Angle(int64_t j) const { return CellEdge(static_cast<int32_t>(j), step_); }
   // Edge j (0 <= j <= n) at extended precision, as PolarToXY computes it.
   const SinCos& Edge(int64_t j) {
-    SinCos& e = edge_[static_cast<size_t>(j)];
-    if (!e.known) e.Set(TDrawWheel::DegToRad(Angle(j)));
+    SinCos& e = At(edge_, j);
+    if (!e.Known()) e.Set(TDrawWheel::DegToRad(Angle(j)));
     return e;
   }
   // Edge j from the double-precision cosine and sine.
   const SinCos& EdgeD(int64_t j) {
-    SinCos& e = edgeD_[static_cast<size_t>(j)];
-    if (!e.known) {
+    SinCos& e = At(edgeD_, j);
+    if (!e.Known()) {
       const double rad = TDrawWheel::DegToRad(Angle(j));
-      e.s = std::sin(rad);
       e.c = std::cos(rad);
-      e.known = true;
+      e.s = std::sin(rad);
     }
     return e;
   }
   // The middle of cell j (1 <= j <= n): (A + B) / 2 in double precision.
   const SinCos& Middle(int64_t j) {
-    SinCos& m = middle_[static_cast<size_t>(j)];
-    if (!m.known) {
+    SinCos& m = At(middle_, j);
+    if (!m.Known()) {
       const double a = Angle(j - 1), b = Angle(j);
       m.Set(TDrawWheel::DegToRad((a + b) / 2));
     }
     return m;
   }
+  // The edges at extended precision are no longer asked for: their memory
+  // goes back (a dense wheel's tables take megabytes beside the image).
+  void DropEdges() { std::vector<SinCos>().swap(edge_); }
 
  private:
-  size_t Size() const { return cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0; }
+  // Each table is made when first asked for: the mend's is needed only
+  // for narrow tracks.
+  SinCos& At(std::vector<SinCos>& table, int64_t j) {
+    if (table.empty()) table.resize(cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0);
+    return table[static_cast<size_t>(j)];
+  }
   int32_t cells_;
   float step_;
   std::vector<SinCos> edge_, edgeD_, middle_;
@@ -119,6 +124,9 @@ class AngleTables {
     for (AngleTable& a : tables_)
       if (a.Cells() == t.Cells) return a;
     return tables_.emplace_back(t);
+  }
+  void DropEdges() {
+    for (AngleTable& a : tables_) a.DropEdges();
   }
 
  private:
@@ -311,6 +319,9 @@ void WheelPainter::Edge(const TrackGeometry& t, const SinCos& angle) {
 }
 
 void WheelPainter::FillCells() {
+  // The lines are drawn: their angles and the memory of the line work go.
+  angles_.DropEdges();
+  canvas_.Trim();
   canvas_.SetBrush(w_.InkColor);
   std::vector<Canvas::Point> seeds;
   for (int i = 1; i <= g_.NumTracks; ++i) {

@@ -330,6 +330,16 @@ std::string TakeArgument(ArgReader& a, RenderOptions& o) {
     return {};
   }
   if (a.Is("-r", "--row") || a.Is(nullptr, "--no-code")) return TakeRowOption(a, o);
+  if (a.Is(nullptr, "--threads")) {
+    std::string text;
+    if (!a.Take(text) || text.empty()) return "option '" + a.name + "' needs a value";
+    if (!ParseInteger(text, o.threads) || o.threads < 1 || o.threads > kMaxRenderThreads) {
+      o.threads = 0;
+      return "--threads takes a whole number from 1 to " + std::to_string(kMaxRenderThreads) +
+             ", not '" + text + "'";
+    }
+    return {};
+  }
   for (const ValueOption& v : kValueOptions) {
     if (!a.Is(v.shortName, v.longName)) continue;
     if (v.given) v.given(o);

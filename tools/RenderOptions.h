@@ -15,6 +15,9 @@ namespace tarvex {
 // The help text (--help).
 extern const char* const kRenderHelp;
 
+// The most threads --threads takes.
+inline constexpr int32_t kMaxRenderThreads = 256;
+
 // The options as given; entries stay texts, exactly as typed into the window.
 struct RenderOptions {
   std::string type = "0";
@@ -48,6 +51,9 @@ struct RenderOptions {
   // are written as a design.
   std::string design, saveDesign;
   bool haveDesign = false, haveSaveDesign = false;
+  // --threads N: the threads a drawing may use, 1 to kMaxRenderThreads
+  // (0: not given, the machine's default).
+  int32_t threads = 0;
   // Which entries the command line gives (the others come from the design).
   struct Given {
     bool type = false, tracks = false, od = false, id = false, ppi = false;

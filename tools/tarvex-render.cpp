@@ -13,12 +13,15 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <exception>
 #include <system_error>
 #include <string>
+#include <thread>
 
 #include "io/DesignFile.h"
 #include "io/FileWriter.h"
 #include "render/BmpWriter.h"
+#include "render/HelperThreads.h"
 #include "render/MonoImage.h"
 #include "render/PrintGeometry.h"
 #include "render/Reduce.h"
@@ -91,8 +94,7 @@ int WriteImage(const MonoImage& image, const std::string& path) {
 // The warnings on stderr, then the report to its file or stdout.
 // A vector file has no pixels: the image's warnings (narrow cells, ink
 // shares) stay in the report file then.
-int WriteReport(const WheelDef& def, const RenderOptions& o, bool imageWarnings) {
-  const WheelReport report = MakeWheelReport(def);
+int ShowReport(const WheelReport& report, const RenderOptions& o, bool imageWarnings) {
   WheelReport shown;
   for (const ReportWarning& w : report.Warnings)
     if (imageWarnings || !IsImageWarning(w)) shown.Warnings.push_back(w);
@@ -116,6 +118,51 @@ int WriteReport(const WheelDef& def, const RenderOptions& o, bool imageWarnings)
   }
   return 0;
 }
+
+// The wheel report, worked out on a thread of its own while the image is
+// drawn: neither depends on the other, and the report takes about as long
+// as drawing a small image. With one thread for the drawing (--threads 1,
+// a one-core machine), or no thread to be had, it is worked out at once.
+class ReportAside {
+ public:
+  explicit ReportAside(const WheelDef& def) : def_(def) {
+    if (HelperThreads::DefaultHelpers() < 1) {
+      Work();
+      return;
+    }
+    try {
+      thread_ = std::thread([this] { Work(); });
+    } catch (...) {  // std::system_error, std::bad_alloc
+      Work();
+    }
+  }
+  ~ReportAside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ReportAside(const ReportAside&) = delete;
+  ReportAside& operator=(const ReportAside&) = delete;
+
+  // The report, once it is done; what making it threw is thrown here.
+  const WheelReport& Get() {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(error_);
+    return report_;
+  }
+
+ private:
+  void Work() {
+    try {
+      report_ = MakeWheelReport(def_);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+
+  const WheelDef& def_;
+  WheelReport report_;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
 
 int AllocationFailed(int64_t side) {
   std::fprintf(stderr, "tarvex-render: cannot allocate a %lld x %lld image\n",
@@ -231,6 +278,41 @@ int WritePrint(const WheelDef& def, const MonoImage& wheel, const PrintChoice& p
   return WriteImage(printImage, path);
 }
 
+// The BMP: the thumbnail, the full-size image or the print image. The report
+// is worked out meanwhile, once the image has its memory (a thread's own
+// memory arena would take address space the image may need); everything
+// either prints comes out as if the report came first: its warnings and
+// file, then the image's own messages.
+int WriteRaster(const WheelDef& def, const RenderOptions& o, const PrintChoice& print) {
+  const int64_t side = o.preview ? kThumbnailSide : ImageSide(def.PixPerIn, def.OuterDia);  // at most 28800
+  MonoImage image;
+  int64_t unallocated = 0;  // the side of an image that could not be had
+  if (side != 0 && !image.Resize(static_cast<int>(side), static_cast<int>(side))) unallocated = side;
+  ReportAside report(def);
+  std::exception_ptr drawError;
+  try {
+    if (unallocated == 0 && side != 0) {
+      if (!o.preview) TDrawWheel(def).Draw(image, 3);
+      else if (!DrawThumbnail(def, image)) unallocated = kThumbnailScale * kThumbnailSide;
+    }
+  } catch (...) {
+    drawError = std::current_exception();
+  }
+  if (const int status = ShowReport(report.Get(), o, true); status != 0) return status;
+  if (drawError) std::rethrow_exception(drawError);
+  if (unallocated != 0) return AllocationFailed(unallocated);
+  if (o.preview) return WriteImage(image, o.output);
+  if (side == 0) {
+    std::fprintf(stderr, "The image is empty (0 x 0 pixels); nothing was written.\n");
+    return kExitOutput;
+  }
+  if (!print.image) {
+    if (print.mirror) MirrorRows(MonoRows::Of(image));
+    return WriteImage(image, o.output);
+  }
+  return WritePrint(def, image, print, o.output);
+}
+
 int Render(int argc, char** argv) {
   RenderOptions o;
   std::string error;
@@ -248,6 +330,7 @@ int Render(int argc, char** argv) {
   PrintChoice print;
   if (!ResolveOutput(o, out, error)) return Usage(error);
   if (!ResolvePrint(o, out, print, error)) return Usage(error);
+  if (o.threads > 0) HelperThreads::SetThreads(o.threads);
   if (o.haveDesign) {
     EntryInput design;
     std::string note;
@@ -274,30 +357,13 @@ int Render(int argc, char** argv) {
   WheelDef def;
   EntryReport report;
   if (!ValidateEntries(in, def, report, !out.vector)) return ReportInvalid(report);
-  if (const int status = WriteReport(def, o, !out.vector); status != 0) return status;
-  if (!o.haveOutput) return 0;
-  if (out.vector) return WriteVector(def, out, o.output);
-
-  if (o.preview) {
-    MonoImage thumb;
-    if (!thumb.Resize(kThumbnailSide, kThumbnailSide)) return AllocationFailed(kThumbnailSide);
-    if (!DrawThumbnail(def, thumb)) return AllocationFailed(kThumbnailScale * kThumbnailSide);
-    return WriteImage(thumb, o.output);
+  if (!o.haveOutput || out.vector) {
+    if (const int status = ShowReport(MakeWheelReport(def), o, !out.vector); status != 0)
+      return status;
+    if (!o.haveOutput) return 0;
+    return WriteVector(def, out, o.output);
   }
-
-  const int64_t side = ImageSide(def.PixPerIn, def.OuterDia);  // at most 28800
-  if (side == 0) {
-    std::fprintf(stderr, "The image is empty (0 x 0 pixels); nothing was written.\n");
-    return kExitOutput;
-  }
-  MonoImage image;
-  if (!image.Resize(static_cast<int>(side), static_cast<int>(side))) return AllocationFailed(side);
-  TDrawWheel(def).Draw(image, 3);
-  if (!print.image) {
-    if (print.mirror) MirrorRows(MonoRows::Of(image));
-    return WriteImage(image, o.output);
-  }
-  return WritePrint(def, image, print, o.output);
+  return WriteRaster(def, o, print);
 }
 
 }  // namespace

@@ -444,3 +444,73 @@ TEST(Canvas, LargeBatchesMatchImmediateDrawing) {
   }  // both flushed here
   EXPECT_TRUE(SameBits(batched, immediate));
 }
+
+// StrokeAll against the per-pixel reference of each stroke: fans of radial
+// strokes, from far denser than the pen (every row's ink one span) to
+// sparse, with the centre inside the image or past an edge (clipped
+// pieces), odd and even pens, strokes of the paper colour and of the
+// other one, rows shared out in bands or drawn at once, a few stray
+// strokes (points, long shallow ones, far outside) mixed in.
+TEST(Canvas, StrokeAllMatchesTheReferenceStrokes) {
+  struct Case {
+    int w, h;          // image
+    int cx, cy;        // centre of the fan
+    int inner, outer;  // radii of its strokes' ends
+    int count;         // strokes around the full turn
+    int pen;
+  };
+  const Case cases[] = {
+      {320, 480, 160, 240, 20, 200, 900, 3},   // dense everywhere
+      {320, 480, 160, 240, 30, 230, 160, 3},   // dense only near the centre
+      {320, 480, 160, 240, 10, 150, 400, 2},   // even pen
+      {320, 480, 160, 240, 15, 220, 700, 5},
+      {320, 480, 160, 240, 40, 220, 300, 1},
+      {300, 480, -20, 500, 100, 420, 1200, 3}, // centre past two edges
+      {300, 480, 310, 200, 60, 330, 1000, 4},  // centre past the right edge
+  };
+  std::mt19937 rng(5);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int index = 0;
+  for (const Case& c : cases) {
+    for (int variant = 0; variant < 4; ++variant, ++index) {
+      const Color paper = variant % 2 ? Color::Black : Color::White;
+      const Color ink = variant < 2 ? Inverse(paper) : paper;  // also strokes of the paper colour
+      const auto batching = (index % 2) ? Canvas::Batching::Always : Canvas::Batching::Never;
+      std::vector<Canvas::Segment> segs;
+      for (int i = 0; i < c.count; ++i) {
+        const double a = 2 * M_PI * i / c.count;
+        segs.push_back({c.cx + static_cast<int>(std::lround(c.inner * std::cos(a))),
+                        c.cy - static_cast<int>(std::lround(c.inner * std::sin(a))),
+                        c.cx + static_cast<int>(std::lround(c.outer * std::cos(a))),
+                        c.cy - static_cast<int>(std::lround(c.outer * std::sin(a)))});
+      }
+      for (int i = 0; i < 6; ++i)
+        segs.insert(segs.begin() + pick(0, static_cast<int>(segs.size())),
+                    {pick(-50, c.w + 50), pick(-50, c.h + 50), pick(-50, c.w + 50), pick(-50, c.h + 50)});
+      segs.push_back({5, 7, 5, 7});                       // a point
+      segs.push_back({-3, 100, c.w + 3, 130});            // shallow across the image
+      segs.push_back({-(1 << 25), 40, 1 << 25, 60});      // far outside at both ends
+      MonoImage fast = Blank(c.w, c.h), slow = Blank(c.w, c.h);
+      fast.Fill(paper);
+      slow.Fill(paper);
+      for (int k = 0; k < 40; ++k) {  // some ink of the other colour already there
+        const int x = pick(0, c.w - 1), y = pick(0, c.h - 1);
+        fast.SetPixel(x, y, Inverse(paper));
+        slow.SetPixel(x, y, Inverse(paper));
+      }
+      {
+        Canvas cv(fast, batching);
+        cv.SetPen(c.pen, ink);
+        cv.StrokeAll(segs);
+      }
+      for (const Canvas::Segment& s : segs) ref::Line(slow, s.ax, s.ay, s.bx, s.by, c.pen, ink);
+      int x = 0, y = 0;
+      const bool same = SameBits(fast, slow);
+      for (y = 0; !same && y < c.h; ++y) {
+        for (x = 0; x < c.w && fast.Pixel(x, y) == slow.Pixel(x, y); ++x) {}
+        if (x < c.w) break;
+      }
+      EXPECT_TRUE(same) << "case " << index << ": first difference at (" << x << ", " << y << ")";
+    }
+  }
+}

@@ -90,6 +90,14 @@ TEST(TarvexRender, ExitStatusAndReport) {
       {"NineRows", {"-r", "1", "-r", "1", "-r", "1", "-r", "1", "-r", "1", "-r", "1", "-r", "1",
                     "-r", "1", "-r", "1", "-o", "OUT"}, 1,
        "tarvex-render: more than 8 track rows given" + kTry},
+      {"ThreadsZero", {"--threads", "0", "-o", "OUT"}, 1,
+       "tarvex-render: --threads takes a whole number from 1 to 256, not '0'" + kTry},
+      {"ThreadsTooMany", {"--threads=257", "-o", "OUT"}, 1,
+       "tarvex-render: --threads takes a whole number from 1 to 256, not '257'" + kTry},
+      {"ThreadsNotANumber", {"--threads", "two", "-o", "OUT"}, 1,
+       "tarvex-render: --threads takes a whole number from 1 to 256, not 'two'" + kTry},
+      {"ThreadsMissing", {"-o", "OUT", "--threads"}, 1,
+       "tarvex-render: option '--threads' needs a value" + kTry},
       // Rows the window does not offer.
       {"NoCodeOnRowOne", {"-n", "2", "-r", "4", "-r", "4", "--no-code", "1", "-o", "OUT"}, 1,
        "tarvex-render: track row 1 of a \"Unencoded\" wheel cannot be marked \"No Code\"" + kTry},
@@ -207,6 +215,33 @@ TEST(TarvexRender, HelpShowsTheInterface) {
 }  // namespace
 
 namespace {
+
+// The thread count changes how the work is shared, never the image: a
+// wheel large enough for the threads (its strokes, mend and fills shared
+// out) is the same file on one thread, the default and more threads than
+// the machine has.
+TEST(TarvexRender, TheThreadCountLeavesTheImage) {
+  TempDir dir;
+  const std::vector<std::vector<std::string>> wheels = {
+      {"-t", "GRA", "-n", "8"},
+      {"-n", "8", "-r", "4096", "-r", "4096", "-r", "4096", "-r", "4096", "-r", "4096", "-r",
+       "4096", "-r", "4096", "-r", "4096"},
+  };
+  for (const auto& wheel : wheels) {
+    std::string first;
+    for (const char* threads : {"", "1", "2", "32"}) {
+      std::vector<std::string> args = wheel;
+      args.insert(args.end(), {"--od", "2.4", "--ppi", "2000", "-o", dir.File("threads.bmp")});
+      if (*threads) args.insert(args.end(), {"--threads", threads});
+      const RunResult r = RunRender(args, dir);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string bmp = ReadAll(dir.File("threads.bmp"));
+      ASSERT_EQ(bmp.size(), 62u + 600 * 4800);
+      if (first.empty()) first = bmp;
+      EXPECT_TRUE(bmp == first) << wheel[1] << " on " << threads << " threads";
+    }
+  }
+}
 
 // The entries that only change the drawing must reach it: a negative is the
 // exact inverse of the normal image, and the direction turns the absolute

@@ -106,4 +106,29 @@ TEST_F(ReportCli, StatusesStayAsTheyWere) {
   EXPECT_EQ(r.err.rfind("tarvex-render: cannot write '", 0), 0u) << r.err;
 }
 
+// The report is worked out while the image is drawn; what a run prints
+// still comes in the order of its steps: the report's warnings and file,
+// then what went wrong with the image.
+TEST_F(ReportCli, ImageFailuresFollowTheReport) {
+  const std::string odd = "-t TWO -n 2 -r 101 --od 2.4 --id 0.5 --ppi 1200 --report " + File("q.txt");
+  struct Case {
+    std::string args;
+    int status;
+    std::string last;  // how the last line of stderr starts
+  };
+  for (const Case& c : {
+           Case{" -o " + File("no-such-folder/w.bmp"), 3, "tarvex-render: cannot write '"},
+           Case{" --preview -o " + File("no-such-folder/w.bmp"), 3, "tarvex-render: cannot write '"},
+           Case{" --print-dpi 100000 -o " + File("w.bmp"), 2, "tarvex-render: a print image of "},
+       }) {
+    std::filesystem::remove(File("q.txt"));
+    const Result r = Render(odd + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << r.err;
+    EXPECT_EQ(r.err.rfind("warning: The entered count 101 is odd", 0), 0u) << c.args << r.err;
+    const size_t last = r.err.rfind('\n', r.err.size() - 2);
+    EXPECT_EQ(r.err.compare(last + 1, c.last.size(), c.last), 0) << c.args << r.err;
+    EXPECT_NE(ReadAll(File("q.txt")).find("201 forward, 1 backward"), std::string::npos) << c.args;
+  }
+}
+
 }  // namespace

@@ -47,3 +47,13 @@ TEST(HelperThreads, AFailingPartReachesTheCallerAfterTheOthers) {
   set.Run(4, [&](int) { done.fetch_add(1); });  // still usable
   EXPECT_EQ(done.load(), 4);
 }
+
+TEST(HelperThreads, TheSetCountHoldsForTheWholeProcess) {
+  const int machine = HelperThreads::DefaultHelpers();
+  HelperThreads::SetThreads(1);
+  EXPECT_EQ(HelperThreads::DefaultHelpers(), 0);
+  HelperThreads::SetThreads(12);
+  EXPECT_EQ(HelperThreads::DefaultHelpers(), 11);
+  HelperThreads::SetThreads(0);
+  EXPECT_EQ(HelperThreads::DefaultHelpers(), machine);
+}
