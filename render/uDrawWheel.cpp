@@ -324,13 +324,20 @@ void WheelPainter::FillCells() {
   canvas_.Trim();
   canvas_.SetBrush(w_.InkColor);
   {
-    // As many seeds as filled cells, in a vector of just that size, gone
-    // before the mend.
-    size_t filled = 0;
-    for (int i = 1; i <= g_.NumTracks; ++i)
-      if (!g_.Tracks[i].Blank) ForEachFilled(g_.Tracks[i], [&](int64_t) { ++filled; });
+    // The seeds go to the fills a few tracks at a time, in batches of at
+    // least kSeedBatch (a dense wheel has hundreds of thousands): the
+    // fills do not depend on one another's order, so batches give the same
+    // image as one call with every seed, in far less memory.
+    constexpr size_t kSeedBatch = size_t{1} << 16;
+    size_t most = 0, batch = 0;  // the largest batch, the one being counted
+    for (int i = 1; i <= g_.NumTracks; ++i) {
+      if (g_.Tracks[i].Blank) continue;
+      ForEachFilled(g_.Tracks[i], [&](int64_t) { ++batch; });
+      most = std::max(most, batch);
+      if (batch >= kSeedBatch) batch = 0;
+    }
     std::vector<Canvas::Point> seeds;
-    seeds.reserve(filled);
+    seeds.reserve(most);
     for (int i = 1; i <= g_.NumTracks; ++i) {
       const TrackGeometry& t = g_.Tracks[i];
       if (t.Blank) continue;
@@ -342,6 +349,10 @@ void WheelPainter::FillCells() {
         seeds.push_back({w_.CenterX + RoundPixel(m.c * seedRadius),
                          w_.CenterY - RoundPixel(m.s * seedRadius)});
       });
+      if (seeds.size() >= kSeedBatch) {
+        canvas_.FloodFillAll(seeds, w_.InkColor);
+        seeds.clear();
+      }
     }
     canvas_.FloodFillAll(seeds, w_.InkColor);
   }
