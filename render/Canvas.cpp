@@ -105,11 +105,13 @@ class BandRows {
   int64_t ShallowRows(int64_t row, int64_t last, FloorStepper& lower, FloorStepper& upper,
                       int64_t ax, int64_t dx, bool rising, int64_t w);
 
-  // Lays on every open span.
-  void Close() {
-    for (int32_t y = r0_; y < r1_; ++y) {
+  // Lays on the open spans of rows y0 .. y1-1, which start afresh.
+  void Close(int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
       const size_t i = static_cast<size_t>(y - r0_);
       if (lo_[i] <= hi_[i]) apply_(y, lo_[i], hi_[i] + 1);
+      lo_[i] = INT32_MAX;
+      hi_[i] = INT32_MIN;
     }
   }
 
@@ -673,23 +675,33 @@ void Canvas::StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64
 // The strokes are all of the pen's colour, so their order does not matter:
 // the rows are shared out in bands, and each band draws every stroke's part
 // in it, keeping per row one open span that takes in every span overlapping
-// or touching it and is laid on when a span lies apart, or at the end.
+// or touching it and is laid on when a span lies apart, or at the end. The
+// line work collected before is laid on first, each band its own rows'.
 void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   if (segs.empty() || width_ <= 0 || height_ <= 0) return;
-  Flush();
-  if (penColor_ != base_) clean_ = false;
+  if (pendingCount_ != 0 || penColor_ != base_) clean_ = false;
   const int64_t w = ClampPen(penWidth_);
   const int threads = defer_ ? HelperThreads::DefaultHelpers() + 1 : 1;
   const int32_t parts = threads == 1 ? 1 : 4 * threads;  // uneven bands even out
-  const int32_t rows = (height_ + parts - 1) / parts;
+  int32_t rows = (height_ + parts - 1) / parts;
+  rows = (rows + kBandRows - 1) / kBandRows * kBandRows;  // whole bands of collected spans
+  const int32_t spanBands = static_cast<int32_t>(bandFirst_.size());
   helpers_.Run(parts, [&](int part) {
-    const int32_t r0 = part * rows, r1 = std::min(height_, r0 + rows);  // rows r0 .. r1-1
-    if (r0 >= r1) return;
+    const int32_t r0 = std::min(height_, part * rows), r1 = std::min(height_, r0 + rows);
+    if (r0 >= r1) return;  // rows r0 .. r1-1
+    if (pendingCount_ != 0)
+      ApplyBands(r0 / kBandRows, std::min(spanBands, (r1 + kBandRows - 1) / kBandRows));
     auto apply = [this](int32_t y, int32_t x0, int32_t x1) { ApplySpan(y, x0, x1, penColor_); };
     BandRows<decltype(apply)> band(r0, r1, width_, apply);
     for (const Segment& seg : segs) StrokeRows(seg, w, r0, r1 - 1, band);
-    band.Close();
+    band.Close(r0, r1);
   });
+  if (pendingCount_ != 0) {  // all laid on
+    std::fill(bandFirst_.begin(), bandFirst_.end(), -1);
+    std::fill(bandLast_.begin(), bandLast_.end(), -1);
+    chunksUsed_ = 0;
+    pendingCount_ = 0;
+  }
 }
 
 void Canvas::FloodFill(int32_t x, int32_t y, Color border) {

@@ -200,8 +200,8 @@ class WheelPainter {
   void FillCells();
 
  private:
-  // Radial edge j of track t, unless it is the stroke just drawn (the edge
-  // between two filled cells), which changes no pixel.
+  // Radial edge j of track t into batch_, unless it is the stroke just
+  // added (the edge between two filled cells), which changes no pixel.
   void Edge(const TrackGeometry& t, AngleTable& angles, int64_t j);
   // The narrow-cell mend: the open pixels along the middles of the filled
   // cells of narrow tracks flooded.
@@ -226,26 +226,34 @@ class WheelPainter {
   bool havePrev_ = false;  // the last edge stroke drawn, from prevIn_ to prevOut_
   TPolarPoint prevIn_, prevOut_;
   AngleTables angles_;
-  bool batching_ = false;  // the edges go to batch_, drawn together at the track's end
-  std::vector<Canvas::Segment> batch_;
+  std::vector<Canvas::Segment> batch_;  // the edges of a track, drawn at its end
 };
 
 void WheelPainter::TrackLines(const TrackGeometry& t) {
   Circle(t.OuterRadPx);
   Circle(t.InnerRadPx);
   havePrev_ = false;
-  // Where neighbouring edges lie closer than the pen, their strokes overlap
-  // in every row they share: they are drawn together, each row's ink as one
-  // span.
   batch_.clear();
-  batching_ = DenseEdges(t);
   AngleTable& angles = angles_.For(t);
   ForEachFilled(t, [&](int64_t j) {
     Edge(t, angles, j - 1);
     Edge(t, angles, j);
   });
-  if (batching_) canvas_.StrokeAll(batch_);
-  batching_ = false;
+  // Where neighbouring edges lie closer than the pen, their strokes overlap
+  // in every row they share, and where the strokes make many rows of line
+  // work the rows are shared among the helper threads: drawn together,
+  // each row's overlapping ink as one span. A few short strokes are drawn
+  // one by one, their line work collected for the cache.
+  constexpr int64_t kManyRows = int64_t{1} << 21;
+  const int64_t rows = static_cast<int64_t>(batch_.size()) * (t.OuterRadPx - t.InnerRadPx);
+  if (DenseEdges(t) || rows >= kManyRows) {
+    canvas_.StrokeAll(batch_);
+  } else {
+    for (const Canvas::Segment& e : batch_) {
+      canvas_.MoveTo(e.ax, e.ay);
+      canvas_.LineTo(e.bx, e.by);
+    }
+  }
 }
 
 bool WheelPainter::DenseEdges(const TrackGeometry& t) const {
@@ -273,12 +281,7 @@ void WheelPainter::Edge(const TrackGeometry& t, AngleTable& angles, int64_t j) {
   b.Y = w_.CenterY - RoundProductOr(s, t.OuterRadPx, sine);
   if (havePrev_ && a.X == prevIn_.X && a.Y == prevIn_.Y && b.X == prevOut_.X && b.Y == prevOut_.Y)
     return;
-  if (batching_) {
-    batch_.push_back({a.X, a.Y, b.X, b.Y});
-  } else {
-    canvas_.MoveTo(a.X, a.Y);
-    canvas_.LineTo(b.X, b.Y);
-  }
+  batch_.push_back({a.X, a.Y, b.X, b.Y});
   strokesSince_ = true;
   prevIn_ = a;
   prevOut_ = b;
