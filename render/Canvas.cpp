@@ -704,6 +704,41 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   }
 }
 
+void Canvas::BlocksNotOf(int32_t y0, int32_t y1, Color c, uint64_t* out) const {
+  const int32_t words = BlockWords();
+  if (words == 0) return;
+  // Outside the image every pixel is White: not of c when c is Black.
+  const uint64_t outside = c == Color::Black ? ~uint64_t{0} : 0;
+  const uint64_t flip = c == Color::Black ? 0 : ~uint64_t{0};  // pixels not of c become 1 bits
+  const int32_t tail = width_ & 63;                            // pixels in the last word, 0: 64
+  const uint64_t past = tail == 0 ? 0 : ~uint64_t{0} >> tail;  // the last word's bits past the row
+  const int32_t rowBytes = static_cast<int32_t>(stride_);
+  // The three rows around y, ORed word by word, into v.
+  std::vector<uint64_t> v(static_cast<size_t>(words));
+  for (int32_t y = y0; y < y1; ++y) {
+    std::fill(v.begin(), v.end(), 0);
+    for (int32_t ry = y - 1; ry <= y + 1; ++ry) {
+      if (ry < 0 || ry >= height_) {
+        if (outside) std::fill(v.begin(), v.end(), outside);
+        continue;
+      }
+      const uint8_t* row = RowPtr(ry);
+      for (int32_t k = 0; k < words; ++k) v[static_cast<size_t>(k)] |= spans::LoadBE(row, 8 * k, rowBytes) ^ flip;
+      v[static_cast<size_t>(words - 1)] = (v[static_cast<size_t>(words - 1)] & ~past) | (outside & past);
+    }
+    // Each pixel's row neighbours: pixel x + 1 is the next lower bit, x - 1
+    // the next higher one, across the words' ends.
+    uint64_t* o = out + static_cast<size_t>(y - y0) * static_cast<size_t>(words);
+    uint64_t before = outside;  // the word left of the current one
+    for (int32_t k = 0; k < words; ++k) {
+      const uint64_t w = v[static_cast<size_t>(k)];
+      const uint64_t after = k + 1 < words ? v[static_cast<size_t>(k + 1)] : outside;
+      o[k] = w | (w << 1) | (after >> 63) | (w >> 1) | (before << 63);
+      before = w;
+    }
+  }
+}
+
 void Canvas::FloodFill(int32_t x, int32_t y, Color border) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   // In a two-colour image the pixels not of the border colour all have the
@@ -780,8 +815,27 @@ void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Colo
 // used. Where two seeds share one region, both threads fill it, which ends
 // as filling it once: every pixel a fill turns has its neighbours looked at
 // by that same fill.
+bool Canvas::BeginFills(Color border) {
+  if (brushColor_ != border) return false;
+  Flush();
+  if (border != base_) clean_ = false;
+  return true;
+}
+
+// Each fill writes its rows alone, the dirty marks of its rows too.
+void Canvas::FloodFillRows(int32_t x, int32_t y, Color border, int32_t rowMin, int32_t rowMax,
+                           FillStack& stack, std::vector<Point>& spill) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || brushColor_ != border) return;
+  if (y < rowMin || y > rowMax) {  // not this fill's to take
+    spill.push_back({x, y});
+    return;
+  }
+  FillFrom<false>(x, y, border, stack.seeds_, rowMin, rowMax, &spill);
+}
+
 template <bool Shared>
-void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack) {
+void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack,
+                      int32_t rowMin, int32_t rowMax, std::vector<Point>* spill) {
   const Color open = Inverse(border);
   if (spans::Get<Shared>(RowPtr(y), x) != open) return;
   const int32_t rowBytes = static_cast<int32_t>(stride_);
@@ -796,6 +850,15 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
   auto seedRuns = [&](int32_t ny, int32_t a, int32_t b, int32_t dir, int32_t xl, int32_t xr) {
     if (ny < 0 || ny >= height_ || a >= b) return;
     const uint8_t* nrow = RowPtr(ny);
+    if (spill && (ny < rowMin || ny > rowMax)) {  // left to a fill from there
+      while (a < b) {
+        a = spans::FindNext<Shared>(nrow, rowBytes, a, b, open);
+        if (a >= b) break;
+        spill->push_back({a, ny});
+        a = spans::FindNext<Shared>(nrow, rowBytes, a, b, border);
+      }
+      return;
+    }
     const int32_t from = a;
     while (a < b) {
       a = spans::FindNext<Shared>(nrow, rowBytes, a, b, open);

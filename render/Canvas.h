@@ -31,6 +31,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -119,6 +120,22 @@ class Canvas {
   // of rows, keep the threads out of one another's cache lines).
   void FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border);
 
+  // Fills from several threads at once, each in rows of its own: a thread's
+  // seed stack, and the preparation (everything laid on, the image noted as
+  // changing). BeginFills is false when no fill with this border can change
+  // anything (the brush is of the other colour).
+  class FillStack;
+  bool BeginFills(Color border);
+  // From the seed, the pixels of its open region that a fill reaches through
+  // rows rowMin .. rowMax alone take the brush colour; the first pixel of
+  // every open run just outside those rows that touches what was filled is
+  // added to `spill`. FloodFill from each of those as well then ends as
+  // FloodFill from the seed. After BeginFills; fills that run at once must
+  // each keep to rows that no other one reads or writes (a fill reads one
+  // row past each end of its own).
+  void FloodFillRows(int32_t x, int32_t y, Color border, int32_t rowMin, int32_t rowMax,
+                     FillStack& stack, std::vector<Point>& spill);
+
   // Every pixel of the rectangle x0 .. x1, y0 .. y1 (inclusive; at most 57
   // pixels wide) has colour c, as PixelAt reads them (White outside the
   // image). Reads whole bytes of each row.
@@ -157,6 +174,38 @@ class Canvas {
       if (((w >> shift) & 7u) != want) return false;
     }
     return true;
+  }
+
+  // What Block3Is(x, y, c) denies, for whole rows at once: for each row y
+  // of y0 .. y1-1, BlockWords() words whose bit x (pixel 64k + i is bit
+  // 63 - i of word k) is set when some pixel of the 3 x 3 block around
+  // (x, y) is not of colour c, as PixelAt reads them (White outside the
+  // image); row y0 first. Only reads the image: helper threads may call it
+  // at once, once Flush has laid everything on.
+  void BlocksNotOf(int32_t y0, int32_t y1, Color c, uint64_t* out) const;
+  int32_t BlockWords() const { return (width_ + 63) >> 6; }
+
+  // The pixels of the 3 x 3 block around (x, y) that are not of colour c,
+  // as PixelAt reads them (White outside the image), as nine bits: pixel
+  // (x + i, y + j) for i, j in -1 .. 1 is bit 3 (j + 1) + (1 - i).
+  unsigned Block3Not(int32_t x, int32_t y, Color c) {
+    unsigned m = 0;
+    if (x < 1 || y < 1 || x + 1 >= width_ || y + 1 >= height_ || pendingCount_ != 0) {
+      for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i)
+          if (PixelAt(x + i, y + j) != c) m |= 1u << (3 * (j + 1) + (1 - i));
+      return m;
+    }
+    const int32_t b0 = (x - 1) >> 3;
+    const bool two = ((x + 1) >> 3) != b0;
+    const int shift = 13 - ((x - 1) & 7);
+    const unsigned flip = c == Color::White ? 7u : 0u;
+    const uint8_t* row = RowPtr(y - 1);
+    for (int k = 0; k < 3; ++k, row -= stride_) {
+      const unsigned w = unsigned{row[b0]} << 8 | (two ? row[b0 + 1] : 0u);
+      m |= (((w >> shift) & 7u) ^ flip) << (3 * k);
+    }
+    return m;
   }
 
   // The helper threads of this surface, for work that only reads the image
@@ -247,9 +296,19 @@ class Canvas {
   };
   std::vector<Seed> stack_;  // flood-fill seeds
   // One fill from (x, y) on the seed stack given; Shared: other threads
-  // fill other regions of the image at the same time.
+  // fill other regions of the image at the same time. With `spill`, only
+  // through rows rowMin .. rowMax (see FloodFillRows).
   template <bool Shared>
-  void FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack);
+  void FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& stack,
+                int32_t rowMin = 0, int32_t rowMax = INT32_MAX, std::vector<Point>* spill = nullptr);
+
+ public:
+  class FillStack {
+    friend class Canvas;
+    std::vector<Seed> seeds_;
+  };
+
+ private:
 
   // Collected line work: spans packed as y << 42 | x0 << 21 | x1 << 1 | colour,
   // kept per band of kBandRows rows in chunks, in the order drawn.

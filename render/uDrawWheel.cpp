@@ -158,6 +158,52 @@ struct MendCell {
 };
 MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost);
 
+// The blocks of a band of rows as Canvas::BlocksNotOf reads them: bit x of
+// row y set when the 3 x 3 block around (x, y) holds an open pixel; and
+// the rows ORed together, for cells whose middle crosses the band without
+// coming near an open pixel (a solid ring of ink).
+class OpenBlocks {
+ public:
+  // Rows y0 .. y1-1 (those outside the image too, as paper).
+  void Read(const Canvas& canvas, Color ink, int32_t y0, int32_t y1) {
+    y0_ = y0;
+    y1_ = y1;
+    words_ = canvas.BlockWords();
+    width_ = 64 * words_;
+    const size_t rows = y1_ > y0_ ? static_cast<size_t>(y1_ - y0_) : 0;
+    bits_.resize(rows * static_cast<size_t>(words_));
+    any_.assign(static_cast<size_t>(words_), 0);
+    if (rows == 0) return;
+    canvas.BlocksNotOf(y0_, y1_, ink, bits_.data());
+    for (size_t r = 0; r < rows; ++r)
+      for (int32_t k = 0; k < words_; ++k) any_[static_cast<size_t>(k)] |= bits_[r * static_cast<size_t>(words_) + static_cast<size_t>(k)];
+  }
+  // Whether rows y0 .. y1-1 are all read here.
+  bool Covers(int32_t y0, int32_t y1) const { return y0 >= y0_ && y1 <= y1_; }
+  // Whether (x, y) is read here.
+  bool Holds(int32_t x, int32_t y) const { return y >= y0_ && y < y1_ && x >= 0 && x < width_; }
+  // The block around (x, y) holds an open pixel (Holds(x, y)).
+  bool Open(int32_t x, int32_t y) const {
+    const uint64_t w = bits_[static_cast<size_t>(y - y0_) * static_cast<size_t>(words_) + static_cast<size_t>(x >> 6)];
+    return (w >> (63 - (x & 63))) & 1;
+  }
+  // No block around a pixel x0 .. x1 (inclusive, within 0 .. width - 1) of
+  // any row read holds an open pixel.
+  bool NoneIn(int32_t x0, int32_t x1) const {
+    for (int32_t k = x0 >> 6; k <= (x1 >> 6); ++k) {
+      uint64_t w = any_[static_cast<size_t>(k)];
+      if (k == (x0 >> 6)) w &= ~uint64_t{0} >> (x0 & 63);
+      if (k == (x1 >> 6)) w &= ~uint64_t{0} << (63 - (x1 & 63));
+      if (w) return false;
+    }
+    return true;
+  }
+
+ private:
+  int32_t y0_ = 0, y1_ = 0, words_ = 0, width_ = 0;
+  std::vector<uint64_t> bits_, any_;
+};
+
 // One drawing of a wheel: the steps of Draw, in the order they run, on the
 // renderer's fields and the wheel's geometry.
 class WheelPainter {
@@ -208,8 +254,10 @@ class WheelPainter {
   void MendNarrowCells();
   // Calls found(x, y) for the open pixels of one cell's middle within rows
   // y0 .. y1-1.
+  // y0 .. y1-1, the blocks of those rows read into `blocks` when given.
   template <class Found>
-  void OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Found&& found) const;
+  void OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, const OpenBlocks* blocks,
+                       Found&& found) const;
   // Cells whose inner edge is shorter than the pen plus 3 pixels can have
   // their seed covered by their edge strokes or be pinched into pieces;
   // cells narrower than the pen even at their outer edge are all ink anyway.
@@ -346,30 +394,42 @@ void WheelPainter::MendNarrowCells() {
   const Color ink = w_.InkColor;
   if (work < (int64_t{1} << 20)) {  // little to read (a preview): here, flooding at once
     auto fill = [&](int32_t x, int32_t y) { canvas_.FloodFill(x, y, ink); };
-    for (const MendCell& c : cells) OpenAlongMiddle(c, INT32_MIN, INT32_MAX, fill);
+    for (const MendCell& c : cells) OpenAlongMiddle(c, INT32_MIN, INT32_MAX, nullptr, fill);
     return;
   }
   // Much to read: band of rows by band, each band's cells in turn, so that
   // the rows read stay in the cache, the bands shared among the helper
-  // threads. A few bands a thread at a time: first read (the image is not
-  // written meanwhile), then what was found flooded, each thread its bands'.
-  canvas_.Flush();
-  constexpr int32_t kBandRows = 64, kBandsAThread = 2;
+  // threads. A pocket found is filled at once, so that the rest of the
+  // middle finds it ink, by a fill that keeps to the rows around the band;
+  // the bands of one pass lie two apart, so that no two fills or a fill and
+  // a reading meet. What a fill leaves beyond its rows is filled at the end,
+  // from the runs it reached there.
+  if (!canvas_.BeginFills(ink)) return;
+  constexpr int32_t kBandRows = 64, kReach = 24;  // rows a fill may go past its band
+  static_assert(2 * kReach + 2 < kBandRows, "the rows of bands two apart must not meet");
   const int32_t bands = std::max((g_.Side + kBandRows - 1) / kBandRows, 1);
   const int threads = HelperThreads::DefaultHelpers() + 1;
-  std::vector<std::vector<Canvas::Point>> found(static_cast<size_t>(threads));
-  for (int32_t first = 0; first < bands; first += threads * kBandsAThread) {
+  std::vector<std::vector<Canvas::Point>> spills(static_cast<size_t>(2 * threads));
+  for (int32_t pass = 0; pass < 2; ++pass) {
     canvas_.Helpers().Run(threads, [&](int t) {
-      auto keep = [&](int32_t x, int32_t y) { found[static_cast<size_t>(t)].push_back({x, y}); };
-      const int32_t from = first + t * kBandsAThread, to = std::min(bands, from + kBandsAThread);
-      for (int32_t band = from; band < to; ++band)
+      // Each thread's own, apart from the others' (one cache line written
+      // by two threads would pass between them on every push).
+      OpenBlocks b;
+      Canvas::FillStack stack;
+      std::vector<Canvas::Point> spill;
+      for (int32_t band = pass + 2 * t; band < bands; band += 2 * threads) {
+        const int32_t y0 = band * kBandRows, y1 = y0 + kBandRows;
+        auto fill = [&](int32_t x, int32_t y) {
+          canvas_.FloodFillRows(x, y, ink, y0 - kReach, y1 - 1 + kReach, stack, spill);
+        };
+        b.Read(canvas_, ink, y0, y1);
         for (const MendCell& c : cells)
-          OpenAlongMiddle(c, band == 0 ? INT32_MIN : band * kBandRows,
-                          band + 1 == bands ? INT32_MAX : (band + 1) * kBandRows, keep);
+          OpenAlongMiddle(c, band == 0 ? INT32_MIN : y0, band + 1 == bands ? INT32_MAX : y1, &b, fill);
+      }
+      spills[static_cast<size_t>(pass * threads + t)] = std::move(spill);
     });
-    canvas_.FloodFillShares(found, ink);
-    for (auto& f : found) f.clear();
   }
+  canvas_.FloodFillShares(spills, ink);
 }
 
 MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost) {
@@ -394,7 +454,8 @@ bool WheelPainter::Narrow(const TrackGeometry& t) const {
 // pixel inside both ideal edges: the drawn edge lies within a pixel of the
 // ideal one, so such a pixel cannot belong to the neighbouring cell.
 template <class Found>
-void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Found&& found) const {
+void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
+                                   const OpenBlocks* blocks, Found&& found) const {
   const int32_t cx = w_.CenterX, cy = w_.CenterY;
   const long double ca = c.a->c, sa = c.a->s, cb = c.b->c, sb = c.b->s, sm = c.m->s, cm = c.m->c;
   const double smd = static_cast<double>(sm), cmd = static_cast<double>(cm);
@@ -420,15 +481,37 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Fo
     const long double below = chord > 0 ? 0.999L / chord - 3 : static_cast<long double>(INT32_MAX);
     if (below > rFirst) rFirst = below >= rLast ? rLast + 1 : static_cast<int64_t>(below);
   }
+  if (rFirst > rLast) return;
+  // The middle's column grows with the radius (or shrinks): a band whose
+  // blocks hold no open pixel in the columns the middle crosses has nothing
+  // to find.
+  if (blocks) {
+    const int32_t xa = cx + RoundProduct(cmd, cm, static_cast<int32_t>(rFirst));
+    const int32_t xb = cx + RoundProduct(cmd, cm, static_cast<int32_t>(rLast));
+    const int32_t lo = std::min(xa, xb), hi = std::max(xa, xb);
+    if (blocks->Covers(y0, y1) && blocks->Holds(lo, y0) && blocks->Holds(hi, y0) &&
+        blocks->NoneIn(lo, hi))
+      return;
+  }
   const Color ink = w_.InkColor;
+  // fromA and toB in double precision lie within 2^-36 of the extended
+  // ones (|dx|, |dy| < 2^16; the edges' cosines and sines are doubles):
+  // clear of the bound by far more than that, the double decides.
+  const double cad = static_cast<double>(ca), sad = static_cast<double>(sa),
+               cbd = static_cast<double>(cb), sbd = static_cast<double>(sb);
+  const int64_t in2 = int64_t{c.innermost} * c.innermost, out2 = int64_t{c.outermost} * c.outermost;
+  constexpr double kClear = 1e-9;
   auto inside = [&](int32_t x, int32_t y) {
-    const long double dx = x - cx, dy = cy - y;      // counter-clockwise up
-    const long double fromA = ca * dy - sa * dx;  // > 0: past edge A
-    const long double toB = sb * dx - cb * dy;    // > 0: before edge B
-    const long double r2 = dx * dx + dy * dy;
-    return fromA >= 0.5L && toB >= 0.5L &&
-           r2 >= static_cast<long double>(c.innermost) * c.innermost &&
-           r2 <= static_cast<long double>(c.outermost) * c.outermost;
+    const int64_t ix = int64_t{x} - cx, iy = int64_t{cy} - y;  // counter-clockwise up
+    const int64_t r2 = ix * ix + iy * iy;
+    if (r2 < in2 || r2 > out2) return false;
+    const double dx = static_cast<double>(ix), dy = static_cast<double>(iy);
+    const double fa = cad * dy - sad * dx;  // > 0: past edge A
+    const double tb = sbd * dx - cbd * dy;  // > 0: before edge B
+    if (fa < 0.5 - kClear || tb < 0.5 - kClear) return false;
+    if (fa >= 0.5 + kClear && tb >= 0.5 + kClear) return true;
+    const long double ldx = static_cast<long double>(ix), ldy = static_cast<long double>(iy);
+    return ca * ldy - sa * ldx >= 0.5L && sb * ldx - cb * ldy >= 0.5L;
   };
   // Open pixels side by side lie in one region, and so do two diagonal
   // neighbours with an open pixel beside both: of a chain of open pixels
@@ -441,7 +524,13 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Fo
   };
   Known last[9], now[9];
   int nLast = 0, nNow = 0;
-  auto open = [&](int32_t x, int32_t y) { return canvas_.PixelAt(x, y) != ink; };
+  int32_t px = 0, py = 0;
+  unsigned block = 0;  // the open pixels of the block around (px, py), as Block3Not gives them
+  auto open = [&](int32_t x, int32_t y) {
+    const int32_t i = x - px, j = y - py;
+    if (i >= -1 && i <= 1 && j >= -1 && j <= 1) return ((block >> (3 * (j + 1) + (1 - i))) & 1) != 0;
+    return canvas_.PixelAt(x, y) != ink;
+  };
   auto reported = [&](int32_t x, int32_t y) {
     auto joins = [&](const Known& p) {
       if (!p.reported) return false;
@@ -451,11 +540,14 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, Fo
     return std::any_of(last, last + nLast, joins) || std::any_of(now, now + nNow, joins);
   };
   for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
-    const int32_t py = cy - RoundProduct(smd, sm, r);
+    py = cy - RoundProduct(smd, sm, r);
     if (py < y0 || py >= y1) continue;
-    const int32_t px = cx + RoundProduct(cmd, cm, r);
+    px = cx + RoundProduct(cmd, cm, r);
     nNow = 0;
-    if (!canvas_.Block3Is(px, py, ink)) {  // all ink: the common case
+    const bool someOpen = blocks && blocks->Holds(px, py) ? blocks->Open(px, py)
+                                                           : !canvas_.Block3Is(px, py, ink);
+    if (someOpen) block = canvas_.Block3Not(px, py, ink);
+    if (someOpen && block != 0) {  // all ink: the common case
       for (int32_t y = py - 1; y <= py + 1; ++y)
         for (int32_t x = px - 1; x <= px + 1; ++x)
           if (open(x, y)) {

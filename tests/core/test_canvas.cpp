@@ -303,6 +303,70 @@ TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
   }
 }
 
+// A fill kept to a band of rows, then fills from the runs it left beyond
+// them, ends as one fill: on the maze, whose one region winds through every
+// row, from seeds in the band, above it, below it and outside the image.
+TEST(Canvas, RowLimitedFillsAndTheirSpillsEndAsOneFill) {
+  for (const Color ink : {Color::Black, Color::White}) {
+    auto run = [&](bool limited) {
+      const int n = 97;
+      MonoImage img = Blank(n, n);
+      Canvas cv(img, Canvas::Batching::Always);
+      cv.SetBrush(tarvex::Inverse(ink));
+      cv.FillRect(0, 0, n, n);
+      cv.SetPen(1, ink);
+      for (int x = 2; x < n; x += 3) {
+        const int gapTop = (x / 3) % 2 == 0;
+        cv.MoveTo(x, gapTop ? 1 : 0);
+        cv.LineTo(x, gapTop ? n - 1 : n - 2);
+      }
+      cv.Ellipse(40, 40, 60, 60);  // a second region inside the maze's walls
+      cv.SetBrush(ink);
+      const std::vector<Canvas::Point> seeds{{0, 50}, {50, 50}, {-1, 3}, {1, 90}};
+      if (limited) {
+        EXPECT_TRUE(cv.BeginFills(ink));
+        Canvas::FillStack stack;
+        std::vector<Canvas::Point> spill;
+        for (const Canvas::Point& p : seeds) cv.FloodFillRows(p.x, p.y, ink, 40, 60, stack, spill);
+        EXPECT_FALSE(spill.empty());
+        for (const Canvas::Point& p : spill) cv.FloodFill(p.x, p.y, ink);
+      } else {
+        for (const Canvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
+      }
+      cv.Flush();
+      return Picture(img);
+    };
+    EXPECT_EQ(run(true), run(false));
+  }
+}
+
+// The block reads of the narrow-cell mend against PixelAt, on random
+// pictures of widths around a word's, at every pixel and past the edges.
+TEST(Canvas, BlockReadsMatchThePixels) {
+  std::mt19937 rng(7);
+  for (const int w : {1, 5, 63, 64, 65, 130}) {
+    MonoImage img = Blank(w, 9);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < w; ++x) img.SetPixel(x, y, rng() % 3 ? Color::Black : Color::White);
+    Canvas cv(img);
+    for (const Color c : {Color::Black, Color::White}) {
+      std::vector<uint64_t> rows(static_cast<size_t>(11 * cv.BlockWords()));
+      cv.BlocksNotOf(-1, 10, c, rows.data());
+      for (int y = -1; y < 10; ++y)
+        for (int x = -1; x <= w; ++x) {
+          unsigned want = 0;
+          for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i)
+              if (cv.PixelAt(x + i, y + j) != c) want |= 1u << (3 * (j + 1) + (1 - i));
+          ASSERT_EQ(cv.Block3Not(x, y, c), want) << w << " " << x << "," << y;
+          if (x < 0 || x >= 64 * cv.BlockWords()) continue;
+          const uint64_t word = rows[static_cast<size_t>((y + 1) * cv.BlockWords() + x / 64)];
+          ASSERT_EQ((word >> (63 - x % 64)) & 1, want != 0 ? 1u : 0u) << w << " " << x << "," << y;
+        }
+    }
+  }
+}
+
 // Drawing a circle's inside again after ink strokes matches drawing the
 // whole circle again.
 TEST(Canvas, EllipseInsideRepeatsTheCircleOverItsOutline) {
