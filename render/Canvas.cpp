@@ -746,6 +746,7 @@ void Canvas::FloodFill(int32_t x, int32_t y, Color border) {
   if (brushColor_ != border) return;
   Flush();
   if (border != base_) clean_ = false;
+  if (FillLoneRun(x, y, border)) return;
   FillFrom<false>(x, y, border, stack_);
 }
 
@@ -815,6 +816,33 @@ void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Colo
 // used. Where two seeds share one region, both threads fill it, which ends
 // as filling it once: every pixel a fill turns has its neighbours looked at
 // by that same fill.
+bool Canvas::FillLoneRun(int32_t x, int32_t y, Color border) {
+  if (x < 32 || x + 32 > width_) return false;  // windows of 64 pixels, bit 31 at x
+  const int32_t x0 = x - 32, b = x0 >> 3, sh = x0 & 7;
+  const int32_t rowBytes = static_cast<int32_t>(stride_);
+  const uint64_t flip = border == Color::White ? ~uint64_t{0} : 0;  // open pixels become 1 bits
+  auto window = [&](int32_t yy) -> uint64_t {  // pixels x0 .. x0 + 63 of row yy
+    if (yy < 0 || yy >= height_) return 0;
+    const uint8_t* row = RowPtr(yy);
+    uint64_t w = spans::LoadBE(row, b, rowBytes) << sh;
+    if (sh != 0) w |= uint64_t{row[b + 8]} >> (8 - sh);  // pixel x0 + 64 - sh, in the row, is its first
+    return w ^ flip;
+  };
+  const uint64_t open = window(y);
+  uint64_t run = open & (uint64_t{1} << 31);
+  if (run == 0) return true;  // of the border colour: nothing to fill
+  // The run through x, grown along the row.
+  for (uint64_t m = 0; m != run;) {
+    m = run;
+    run |= ((run << 1) | (run >> 1)) & open;
+  }
+  if (run & (uint64_t{1} << 63 | 1)) return false;  // may go on past the window
+  if ((window(y - 1) | window(y + 1)) & run) return false;
+  const int a = __builtin_clzll(run);
+  ApplySpan(y, x0 + a, x0 + a + __builtin_clzll(~(run << a)), border);
+  return true;
+}
+
 bool Canvas::BeginFills(Color border) {
   if (brushColor_ != border) return false;
   Flush();
@@ -830,6 +858,7 @@ void Canvas::FloodFillRows(int32_t x, int32_t y, Color border, int32_t rowMin, i
     spill.push_back({x, y});
     return;
   }
+  if (FillLoneRun(x, y, border)) return;
   FillFrom<false>(x, y, border, stack.seeds_, rowMin, rowMax, &spill);
 }
 

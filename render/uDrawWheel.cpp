@@ -513,54 +513,23 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
     const long double ldx = static_cast<long double>(ix), ldy = static_cast<long double>(iy);
     return ca * ldy - sa * ldx >= 0.5L && sb * ldx - cb * ldy >= 0.5L;
   };
-  // Open pixels side by side lie in one region, and so do two diagonal
-  // neighbours with an open pixel beside both: of a chain of open pixels
-  // along the middle, once one of the cell's own is reported the rest of
-  // the chain is not. The open pixels of the last radius and of this one
-  // are remembered, each with whether its region was reported.
-  struct Known {
-    int32_t x, y;
-    bool reported;
-  };
-  Known last[9], now[9];
-  int nLast = 0, nNow = 0;
-  int32_t px = 0, py = 0;
-  unsigned block = 0;  // the open pixels of the block around (px, py), as Block3Not gives them
-  auto open = [&](int32_t x, int32_t y) {
-    const int32_t i = x - px, j = y - py;
-    if (i >= -1 && i <= 1 && j >= -1 && j <= 1) return ((block >> (3 * (j + 1) + (1 - i))) & 1) != 0;
-    return canvas_.PixelAt(x, y) != ink;
-  };
-  auto reported = [&](int32_t x, int32_t y) {
-    auto joins = [&](const Known& p) {
-      if (!p.reported) return false;
-      const int32_t ax = std::abs(p.x - x), ay = std::abs(p.y - y);
-      return ax + ay <= 1 || (ax == 1 && ay == 1 && (open(p.x, y) || open(x, p.y)));
-    };
-    return std::any_of(last, last + nLast, joins) || std::any_of(now, now + nNow, joins);
-  };
+  // A pixel found is flooded at once, so the block is read again after
+  // each: the rest of its region is ink by then.
   for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
-    py = cy - RoundProduct(smd, sm, r);
+    const int32_t py = cy - RoundProduct(smd, sm, r);
     if (py < y0 || py >= y1) continue;
-    px = cx + RoundProduct(cmd, cm, r);
-    nNow = 0;
-    const bool someOpen = blocks && blocks->Holds(px, py) ? blocks->Open(px, py)
-                                                           : !canvas_.Block3Is(px, py, ink);
-    if (someOpen) block = canvas_.Block3Not(px, py, ink);
-    if (someOpen && block != 0) {  // all ink: the common case
-      for (int32_t y = py - 1; y <= py + 1; ++y)
-        for (int32_t x = px - 1; x <= px + 1; ++x)
-          if (open(x, y)) {
-            bool done = reported(x, y);
-            if (!done && inside(x, y)) {
-              found(x, y);
-              done = true;
-            }
-            now[nNow++] = {x, y, done};
-          }
+    const int32_t px = cx + RoundProduct(cmd, cm, r);
+    if (blocks && blocks->Holds(px, py) ? !blocks->Open(px, py) : canvas_.Block3Is(px, py, ink))
+      continue;  // all ink: the common case
+    for (unsigned block = canvas_.Block3Not(px, py, ink); block != 0;) {
+      const int bit = __builtin_ctz(block);  // pixel (px + 1 - bit % 3, py - 1 + bit / 3)
+      const int32_t x = px + 1 - bit % 3, y = py - 1 + bit / 3;
+      block &= block - 1;
+      if (inside(x, y)) {
+        found(x, y);
+        block &= canvas_.Block3Not(px, py, ink);
+      }
     }
-    std::copy(now, now + nNow, last);
-    nLast = nNow;
   }
 }
 
