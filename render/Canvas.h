@@ -295,6 +295,10 @@ class Canvas {
     int32_t unused = 0;  // 32 bytes: whole loads of a seed just stored
   };
   std::vector<Seed> stack_;  // flood-fill seeds
+  // The fill from (x, y) when its region is one run of its row (the pockets
+  // the narrow-cell mend fills mostly are): true when done so, false, with
+  // nothing changed, when the region may go on in another row.
+  bool FillLoneRun(int32_t x, int32_t y, Color border);
   // One fill from (x, y) on the seed stack given; Shared: other threads
   // fill other regions of the image at the same time. With `spill`, only
   // through rows rowMin .. rowMax (see FloodFillRows).
