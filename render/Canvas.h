@@ -295,6 +295,10 @@ class Canvas {
     int32_t unused = 0;  // 32 bytes: whole loads of a seed just stored
   };
   std::vector<Seed> stack_;  // flood-fill seeds
+  // FloodFillAll on an image that fits the caches: every seed's region at
+  // once, whole rows of pixels as bits. False, with nothing drawn, when the
+  // regions are too winding for a few sweeps of the rows.
+  bool FillAllByRows(const std::vector<Point>& seeds, Color border);
   // One fill from (x, y) on the seed stack given; Shared: other threads
   // fill other regions of the image at the same time. With `spill`, only
   // through rows rowMin .. rowMax (see FloodFillRows).
