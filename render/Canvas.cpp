@@ -105,11 +105,13 @@ class BandRows {
   int64_t ShallowRows(int64_t row, int64_t last, FloorStepper& lower, FloorStepper& upper,
                       int64_t ax, int64_t dx, bool rising, int64_t w);
 
-  // Lays on every open span.
-  void Close() {
-    for (int32_t y = r0_; y < r1_; ++y) {
+  // Lays on the open spans of rows y0 .. y1-1, which start afresh.
+  void Close(int32_t y0, int32_t y1) {
+    for (int32_t y = y0; y < y1; ++y) {
       const size_t i = static_cast<size_t>(y - r0_);
       if (lo_[i] <= hi_[i]) apply_(y, lo_[i], hi_[i] + 1);
+      lo_[i] = INT32_MAX;
+      hi_[i] = INT32_MIN;
     }
   }
 
@@ -673,23 +675,33 @@ void Canvas::StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64
 // The strokes are all of the pen's colour, so their order does not matter:
 // the rows are shared out in bands, and each band draws every stroke's part
 // in it, keeping per row one open span that takes in every span overlapping
-// or touching it and is laid on when a span lies apart, or at the end.
+// or touching it and is laid on when a span lies apart, or at the end. The
+// line work collected before is laid on first, each band its own rows'.
 void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   if (segs.empty() || width_ <= 0 || height_ <= 0) return;
-  Flush();
-  if (penColor_ != base_) clean_ = false;
+  if (pendingCount_ != 0 || penColor_ != base_) clean_ = false;
   const int64_t w = ClampPen(penWidth_);
   const int threads = defer_ ? HelperThreads::DefaultHelpers() + 1 : 1;
   const int32_t parts = threads == 1 ? 1 : 4 * threads;  // uneven bands even out
-  const int32_t rows = (height_ + parts - 1) / parts;
+  int32_t rows = (height_ + parts - 1) / parts;
+  rows = (rows + kBandRows - 1) / kBandRows * kBandRows;  // whole bands of collected spans
+  const int32_t spanBands = static_cast<int32_t>(bandFirst_.size());
   helpers_.Run(parts, [&](int part) {
-    const int32_t r0 = part * rows, r1 = std::min(height_, r0 + rows);  // rows r0 .. r1-1
-    if (r0 >= r1) return;
+    const int32_t r0 = std::min(height_, part * rows), r1 = std::min(height_, r0 + rows);
+    if (r0 >= r1) return;  // rows r0 .. r1-1
+    if (pendingCount_ != 0)
+      ApplyBands(r0 / kBandRows, std::min(spanBands, (r1 + kBandRows - 1) / kBandRows));
     auto apply = [this](int32_t y, int32_t x0, int32_t x1) { ApplySpan(y, x0, x1, penColor_); };
     BandRows<decltype(apply)> band(r0, r1, width_, apply);
     for (const Segment& seg : segs) StrokeRows(seg, w, r0, r1 - 1, band);
-    band.Close();
+    band.Close(r0, r1);
   });
+  if (pendingCount_ != 0) {  // all laid on
+    std::fill(bandFirst_.begin(), bandFirst_.end(), -1);
+    std::fill(bandLast_.begin(), bandLast_.end(), -1);
+    chunksUsed_ = 0;
+    pendingCount_ = 0;
+  }
 }
 
 void Canvas::BlocksNotOf(int32_t y0, int32_t y1, Color c, uint64_t* out) const {
@@ -734,6 +746,7 @@ void Canvas::FloodFill(int32_t x, int32_t y, Color border) {
   if (brushColor_ != border) return;
   Flush();
   if (border != base_) clean_ = false;
+  if (FillLoneRun(x, y, border)) return;
   FillFrom<false>(x, y, border, stack_);
 }
 
@@ -934,6 +947,33 @@ void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Colo
 // used. Where two seeds share one region, both threads fill it, which ends
 // as filling it once: every pixel a fill turns has its neighbours looked at
 // by that same fill.
+bool Canvas::FillLoneRun(int32_t x, int32_t y, Color border) {
+  if (x < 32 || x + 32 > width_) return false;  // windows of 64 pixels, bit 31 at x
+  const int32_t x0 = x - 32, b = x0 >> 3, sh = x0 & 7;
+  const int32_t rowBytes = static_cast<int32_t>(stride_);
+  const uint64_t flip = border == Color::White ? ~uint64_t{0} : 0;  // open pixels become 1 bits
+  auto window = [&](int32_t yy) -> uint64_t {  // pixels x0 .. x0 + 63 of row yy
+    if (yy < 0 || yy >= height_) return 0;
+    const uint8_t* row = RowPtr(yy);
+    uint64_t w = spans::LoadBE(row, b, rowBytes) << sh;
+    if (sh != 0) w |= uint64_t{row[b + 8]} >> (8 - sh);  // pixel x0 + 64 - sh, in the row, is its first
+    return w ^ flip;
+  };
+  const uint64_t open = window(y);
+  uint64_t run = open & (uint64_t{1} << 31);
+  if (run == 0) return true;  // of the border colour: nothing to fill
+  // The run through x, grown along the row.
+  for (uint64_t m = 0; m != run;) {
+    m = run;
+    run |= ((run << 1) | (run >> 1)) & open;
+  }
+  if (run & (uint64_t{1} << 63 | 1)) return false;  // may go on past the window
+  if ((window(y - 1) | window(y + 1)) & run) return false;
+  const int a = __builtin_clzll(run);
+  ApplySpan(y, x0 + a, x0 + a + __builtin_clzll(~(run << a)), border);
+  return true;
+}
+
 bool Canvas::BeginFills(Color border) {
   if (brushColor_ != border) return false;
   Flush();
@@ -949,6 +989,7 @@ void Canvas::FloodFillRows(int32_t x, int32_t y, Color border, int32_t rowMin, i
     spill.push_back({x, y});
     return;
   }
+  if (FillLoneRun(x, y, border)) return;
   FillFrom<false>(x, y, border, stack.seeds_, rowMin, rowMax, &spill);
 }
 

@@ -299,6 +299,10 @@ class Canvas {
   // once, whole rows of pixels as bits. False, with nothing drawn, when the
   // regions are too winding for a few sweeps of the rows.
   bool FillAllByRows(const std::vector<Point>& seeds, Color border);
+  // The fill from (x, y) when its region is one run of its row (the pockets
+  // the narrow-cell mend fills mostly are): true when done so, false, with
+  // nothing changed, when the region may go on in another row.
+  bool FillLoneRun(int32_t x, int32_t y, Color border);
   // One fill from (x, y) on the seed stack given; Shared: other threads
   // fill other regions of the image at the same time. With `spill`, only
   // through rows rowMin .. rowMax (see FloodFillRows).

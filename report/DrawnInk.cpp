@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "render/uDrawWheel.h"
@@ -52,10 +53,52 @@ bool StrokeCovers(Pt a, Pt b, int64_t w, Pt p) {
   return (2 * v - w) * dx < t && t <= (2 * v + w) * dx;
 }
 
+// The edge angles of one cell count in radians, as the renderer converts
+// them, with their cosines and sines in double precision: shared by the
+// tracks of that count, each computed the first time it is asked for.
+class EdgeAngles {
+ public:
+  explicit EdgeAngles(const TrackGeometry& t)
+      : cells_(t.Cells), step_(t.Step), at_(static_cast<size_t>(std::max(t.Cells, 0)) + 1) {}
+  int32_t Cells() const { return cells_; }
+  struct Angle {
+    double rad = 0, c = 0, s = 0;
+    bool known = false;
+  };
+  const Angle& At(int64_t k) {
+    Angle& a = at_[static_cast<size_t>(k)];
+    if (!a.known) {
+      a.rad = TDrawWheel::DegToRad(CellEdge(static_cast<int32_t>(k), step_));
+      a.c = std::cos(a.rad);
+      a.s = std::sin(a.rad);
+      a.known = true;
+    }
+    return a;
+  }
+
+ private:
+  int32_t cells_;
+  float step_;
+  std::vector<Angle> at_;
+};
+
+// RoundPx(v * r) for v the extended-precision cosine (sine) of a.rad, as
+// the renderer rounds the ends of an edge: from the double-precision one
+// wherever the product lies clear of a tie (the two differ by far less than
+// 2^-30 for any radius of an image), at extended precision near one.
+int64_t RoundEnd(const EdgeAngles::Angle& a, bool sine, int32_t r) {
+  const double p = (sine ? a.s : a.c) * r;
+  const double n = std::nearbyint(p);
+  if (std::fabs(p - n) < 0.4999 && std::fabs(p) < 1e9) return static_cast<int64_t>(n);
+  long double s, c;
+  sincosl(a.rad, &s, &c);
+  return RoundPx((sine ? s : c) * r);
+}
+
 class TrackInk {
  public:
-  TrackInk(const WheelGeometry& g, int32_t pen, int32_t track)
-      : g_(g), t_(g.Tracks[track]), w_(std::max(pen, 1)), n_(t_.Cells) {
+  TrackInk(const WheelGeometry& g, int32_t pen, int32_t track, EdgeAngles& angles)
+      : g_(g), t_(g.Tracks[track]), w_(std::max(pen, 1)), n_(t_.Cells), angles_(angles) {
     rIn_ = t_.InnerRadPx;
     rOut_ = t_.OuterRadPx;
     rm_ = (rIn_ + rOut_) / 2.0;
@@ -103,7 +146,7 @@ class TrackInk {
     ends_.assign(static_cast<size_t>(n_ + 1), {});
     for (int64_t k = 0; k <= n_; ++k) {
       if (k < n_ && Drawn(k)) edges_.push_back(k);
-      if (Drawn(k)) Ends(t_.Edge(k), ends_[k].first, ends_[k].second);
+      if (Drawn(k)) Ends(k, ends_[k].first, ends_[k].second);
     }
     const double delta = halfWindowPx_ / rm_;  // radians
     // Windows around every drawn edge, merged, in angle order.
@@ -193,11 +236,11 @@ class TrackInk {
     double f = a / stepRad_;
     return static_cast<int64_t>(std::floor(f)) + 1;
   }
-  void Ends(float angle, Pt& a, Pt& b) const {
-    long double s, c;
-    sincosl(TDrawWheel::DegToRad(angle), &s, &c);
-    a = {g_.CenterX + RoundPx(c * rIn_), g_.CenterY - RoundPx(s * rIn_)};
-    b = {g_.CenterX + RoundPx(c * rOut_), g_.CenterY - RoundPx(s * rOut_)};
+  // The stroke ends of edge k, as the renderer rounds them.
+  void Ends(int64_t k, Pt& a, Pt& b) const {
+    const EdgeAngles::Angle& e = angles_.At(k);
+    a = {g_.CenterX + RoundEnd(e, false, rIn_), g_.CenterY - RoundEnd(e, true, rIn_)};
+    b = {g_.CenterX + RoundEnd(e, false, rOut_), g_.CenterY - RoundEnd(e, true, rOut_)};
   }
   bool Interior(int64_t D, int64_t r) const {
     const int64_t in = 2 * std::llabs(r) - w_;
@@ -266,16 +309,33 @@ class TrackInk {
   std::vector<char> drawn_;   // edge k (0..n-1) is drawn
   int64_t m_ = 0;             // edges either side of a sample's cell that can reach it
   std::vector<std::pair<Pt, Pt>> ends_;  // the stroke ends of edge k (0..n), inner first
+  EdgeAngles& angles_;
 };
 
 }  // namespace
+
+std::vector<double> DrawnInkShares(const WheelGeometry& g, int32_t pen) {
+  std::vector<double> shares(static_cast<size_t>(kMaxTracks) + 1, 0.0);
+  if (g.Side <= 0) return shares;
+  std::deque<EdgeAngles> angles;  // one per cell count, staying in place as more are added
+  for (int track = 1; track <= g.NumTracks; ++track) {
+    const TrackGeometry& t = g.Tracks[track];
+    if (t.Blank) continue;
+    EdgeAngles* a = nullptr;
+    for (EdgeAngles& e : angles)
+      if (e.Cells() == t.Cells) a = &e;
+    if (!a) a = &angles.emplace_back(t);
+    TrackInk ink(g, pen, track, *a);
+    shares[static_cast<size_t>(track)] = ink.Share();
+  }
+  return shares;
+}
 
 double DrawnInkShare(const WheelDef& def, int32_t side, int32_t pen, int32_t track) {
   if (side <= 0 || track < 1 || track > kMaxTracks) return 0;
   const WheelGeometry g = MakeWheelGeometry(def, side);
   if (track > g.NumTracks || g.Tracks[track].Blank) return 0;
-  TrackInk ink(g, pen, track);
-  return ink.Share();
+  return DrawnInkShares(g, pen)[static_cast<size_t>(track)];
 }
 
 }  // namespace tarvex

@@ -495,9 +495,10 @@ WheelReport Build(const WheelDef& def, bool withDrawn) {
   CustomCodeWarnings(r);
 
   if (withDrawn && side > 0) {
+    const std::vector<double> drawn = DrawnInkShares(g, r.Pen);
     for (TrackReport& tr : r.Tracks) {
       if (tr.Blank) continue;
-      tr.InkDrawn = DrawnInkShare(def, side, r.Pen, tr.Number);
+      tr.InkDrawn = drawn[static_cast<size_t>(tr.Number)];
       tr.HaveDrawn = true;
     }
   }

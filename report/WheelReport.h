@@ -23,6 +23,8 @@
 
 namespace tarvex {
 
+struct WheelGeometry;
+
 // The pen of the full-size image, in pixels.
 inline constexpr int32_t kReportPen = 3;
 // A cell whose open or filled part at the inner edge of its track comes out
@@ -134,6 +136,10 @@ struct WheelReport {
 // from the pixels the renderer lays down with the given pen in an image of
 // the given side. Exposed for the tests; MakeWheelReport uses it.
 [[nodiscard]] double DrawnInkShare(const WheelDef& def, int32_t side, int32_t pen, int32_t track);
+// The same for every track of a wheel's geometry at once (index 1 ..
+// kMaxTracks; 0 for blank tracks), the tracks of one cell count sharing
+// their edge angles.
+[[nodiscard]] std::vector<double> DrawnInkShares(const WheelGeometry& g, int32_t pen);
 
 [[nodiscard]] const char* CodeKindName(CodeKind k);
 
