@@ -864,7 +864,8 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
   // not be searched for again. Pixels only ever turn from open to border,
   // and a span is always filled whole, so a seed whose pixel is still open
   // when it is taken still has exactly that run.
-  auto seedRuns = [&](int32_t ny, int32_t a, int32_t b, int32_t dir, int32_t xl, int32_t xr) {
+  auto seedRuns = [&](int32_t ny, int32_t a, int32_t b, int32_t dir, int32_t xl, int32_t xr)
+                      __attribute__((always_inline)) {
     if (ny < 0 || ny >= height_ || a >= b) return;
     const uint8_t* nrow = RowPtr(ny);
     if (spill && (ny < rowMin || ny > rowMax)) {  // left to a fill from there
