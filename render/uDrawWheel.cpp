@@ -36,7 +36,9 @@ struct SinCos {
 // extended one by less than 2^-36 for any radius of an image), so that the
 // x87 unit is left out of the inner loops; from the extended product near
 // a tie.
-inline int32_t RoundProduct(double cd, long double c, int32_t r) {
+// The same with c computed only when the double product lies near a tie.
+template <class Extended>
+inline int32_t RoundProductOr(double cd, int32_t r, Extended&& c) {
 #if defined(__x86_64__)
   const double d = cd * r;
   const long long n = _mm_cvtsd_si64(_mm_set_sd(d));  // nearest, ties to even
@@ -45,7 +47,10 @@ inline int32_t RoundProduct(double cd, long double c, int32_t r) {
 #else
   (void)cd;
 #endif
-  return RoundPixel(c * r);
+  return RoundPixel(c() * r);
+}
+inline int32_t RoundProduct(double cd, long double c, int32_t r) {
+  return RoundProductOr(cd, r, [c] { return c; });
 }
 
 // RoundProduct with the 32-bit conversion, which needs no range check: a
@@ -89,10 +94,11 @@ class AngleTable {
   explicit AngleTable(const TrackGeometry& t) : cells_(t.Cells), step_(t.Step) {}
   int32_t Cells() const { return cells_; }
   float Angle(int64_t j) const { return CellEdge(static_cast<int32_t>(j), step_); }
-  // Edge j (0 <= j <= n) at extended precision, as PolarToXY computes it.
-  const SinCos& Edge(int64_t j) {
-    SinCos& e = At(edge_, j);
-    if (!e.Known()) e.Set(TDrawWheel::DegToRad(Angle(j)));
+  // Edge j (0 <= j <= n) at extended precision, as PolarToXY computes it
+  // (not kept: the double-precision one decides nearly every pixel).
+  SinCos Edge(int64_t j) const {
+    SinCos e;
+    e.Set(TDrawWheel::DegToRad(Angle(j)));
     return e;
   }
   // Edge j from the double-precision cosine and sine.
@@ -114,9 +120,9 @@ class AngleTable {
     }
     return m;
   }
-  // The edges at extended precision are no longer asked for: their memory
-  // goes back (a dense wheel's tables take megabytes beside the image).
-  void DropEdges() { std::vector<SinCos>().swap(edge_); }
+  // The lines are drawn: the edges' memory goes back (a dense wheel's
+  // tables take megabytes beside the image), made again if the mend asks.
+  void DropEdges() { std::vector<SinCos>().swap(edgeD_); }
 
  private:
   // Each table is made when first asked for: the mend's is needed only
@@ -127,7 +133,7 @@ class AngleTable {
   }
   int32_t cells_;
   float step_;
-  std::vector<SinCos> edge_, edgeD_, middle_;
+  std::vector<SinCos> edgeD_, middle_;
 };
 
 // The tables of the cell counts of one wheel.
@@ -253,9 +259,9 @@ class WheelPainter {
   void FillCells();
 
  private:
-  // One radial edge of track t at `angle`, unless it is the stroke just
-  // drawn (the edge between two filled cells), which changes no pixel.
-  void Edge(const TrackGeometry& t, const SinCos& angle);
+  // Radial edge j of track t into batch_, unless it is the stroke just
+  // added (the edge between two filled cells), which changes no pixel.
+  void Edge(const TrackGeometry& t, AngleTable& angles, int64_t j);
   // The narrow-cell mend: the open pixels along the middles of the filled
   // cells of narrow tracks flooded.
   void MendNarrowCells();
@@ -281,26 +287,34 @@ class WheelPainter {
   bool havePrev_ = false;  // the last edge stroke drawn, from prevIn_ to prevOut_
   TPolarPoint prevIn_, prevOut_;
   AngleTables angles_;
-  bool batching_ = false;  // the edges go to batch_, drawn together at the track's end
-  std::vector<Canvas::Segment> batch_;
+  std::vector<Canvas::Segment> batch_;  // the edges of a track, drawn at its end
 };
 
 void WheelPainter::TrackLines(const TrackGeometry& t) {
   Circle(t.OuterRadPx);
   Circle(t.InnerRadPx);
   havePrev_ = false;
-  // Where neighbouring edges lie closer than the pen, their strokes overlap
-  // in every row they share: they are drawn together, each row's ink as one
-  // span.
   batch_.clear();
-  batching_ = DenseEdges(t);
   AngleTable& angles = angles_.For(t);
   ForEachFilled(t, [&](int64_t j) {
-    Edge(t, angles.Edge(j - 1));
-    Edge(t, angles.Edge(j));
+    Edge(t, angles, j - 1);
+    Edge(t, angles, j);
   });
-  if (batching_) canvas_.StrokeAll(batch_);
-  batching_ = false;
+  // Where neighbouring edges lie closer than the pen, their strokes overlap
+  // in every row they share, and where the strokes make many rows of line
+  // work the rows are shared among the helper threads: drawn together,
+  // each row's overlapping ink as one span. A few short strokes are drawn
+  // one by one, their line work collected for the cache.
+  constexpr int64_t kManyRows = int64_t{1} << 21;
+  const int64_t rows = static_cast<int64_t>(batch_.size()) * (t.OuterRadPx - t.InnerRadPx);
+  if (DenseEdges(t) || rows >= kManyRows) {
+    canvas_.StrokeAll(batch_);
+  } else {
+    for (const Canvas::Segment& e : batch_) {
+      canvas_.MoveTo(e.ax, e.ay);
+      canvas_.LineTo(e.bx, e.by);
+    }
+  }
 }
 
 bool WheelPainter::DenseEdges(const TrackGeometry& t) const {
@@ -308,23 +322,27 @@ bool WheelPainter::DenseEdges(const TrackGeometry& t) const {
   return 2 * kPi * std::max(std::max(t.InnerRadPx, w_.HoleRad), 0) / t.Cells < pen;
 }
 
-void WheelPainter::Edge(const TrackGeometry& t, const SinCos& angle) {
+void WheelPainter::Edge(const TrackGeometry& t, AngleTable& angles, int64_t j) {
   // Both ends share the angle: one cosine and sine for the two, as
-  // PolarToXY would compute them.
-  const long double s = angle.s, c = angle.c;
+  // PolarToXY would compute them, at extended precision only where the
+  // double-precision ones leave a product near a tie.
+  const SinCos& d = angles.EdgeD(j);
+  SinCos e;
+  auto extended = [&]() -> const SinCos& {
+    if (!e.Known()) e = angles.Edge(j);
+    return e;
+  };
+  const double c = static_cast<double>(d.c), s = static_cast<double>(d.s);
+  auto cosine = [&] { return extended().c; };
+  auto sine = [&] { return extended().s; };
   TPolarPoint a, b;
-  a.X = w_.CenterX + RoundPixel(c * t.InnerRadPx);
-  a.Y = w_.CenterY - RoundPixel(s * t.InnerRadPx);
-  b.X = w_.CenterX + RoundPixel(c * t.OuterRadPx);
-  b.Y = w_.CenterY - RoundPixel(s * t.OuterRadPx);
+  a.X = w_.CenterX + RoundProductOr(c, t.InnerRadPx, cosine);
+  a.Y = w_.CenterY - RoundProductOr(s, t.InnerRadPx, sine);
+  b.X = w_.CenterX + RoundProductOr(c, t.OuterRadPx, cosine);
+  b.Y = w_.CenterY - RoundProductOr(s, t.OuterRadPx, sine);
   if (havePrev_ && a.X == prevIn_.X && a.Y == prevIn_.Y && b.X == prevOut_.X && b.Y == prevOut_.Y)
     return;
-  if (batching_) {
-    batch_.push_back({a.X, a.Y, b.X, b.Y});
-  } else {
-    canvas_.MoveTo(a.X, a.Y);
-    canvas_.LineTo(b.X, b.Y);
-  }
+  batch_.push_back({a.X, a.Y, b.X, b.Y});
   strokesSince_ = true;
   prevIn_ = a;
   prevOut_ = b;
@@ -343,10 +361,19 @@ void WheelPainter::FillCells() {
     // The seed of a cell: PolarToXY of the middle radius and angle.
     const int32_t seedRadius = (t.InnerRadPx + t.OuterRadPx) / 2;
     AngleTable& angles = angles_.For(t);
+    // From the double-precision cosine and sine, at extended precision only
+    // near a tie.
     ForEachFilled(t, [&](int64_t j) {
-      const SinCos& m = angles.Middle(j);
-      seeds.push_back({w_.CenterX + RoundPixel(m.c * seedRadius),
-                       w_.CenterY - RoundPixel(m.s * seedRadius)});
+      const double rad = TDrawWheel::DegToRad((static_cast<double>(angles.Angle(j - 1)) +
+                                               static_cast<double>(angles.Angle(j))) / 2);
+      auto extended = [rad] {
+        SinCos m;
+        m.Set(rad);
+        return m;
+      };
+      seeds.push_back(
+          {w_.CenterX + RoundProductOr(std::cos(rad), seedRadius, [&] { return extended().c; }),
+           w_.CenterY - RoundProductOr(std::sin(rad), seedRadius, [&] { return extended().s; })});
     });
   }
   canvas_.FloodFillAll(seeds, w_.InkColor);
