@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The range section of the benchmark: tarvex-render over the range of wheels
 # against the floor program (bench/floor.c: allocate, paint white, fill the
-# disc, write the BMP) at the same side, whole processes timed by
-# /usr/bin/time, ours and the floor in turn (A B A B ...), medians; the
-# figure to read is the ratio.
+# disc, write the BMP) at the same side, and against the fastest peer
+# (bench/peers, cairo) where it draws the same wheel (the 8-track Gray
+# wheel), whole processes timed by the wall clock, ours, the floor and the
+# peer in turn (A B C A B C ...), medians; the figures to read are the
+# ratios. Every peak of ours (/usr/bin/time) is checked against 125 MB
+# (MB of 2^20 bytes, as printed).
 #
 #   bench/range.sh              every case, 3 runs each
 #   RUNS=5 bench/range.sh       more runs
 #   CASES=dense|sizes|previews  one part only
+#   PEER= bench/range.sh        no peer
 # BUILD is the build folder (default build), OUT the scratch folder.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +20,11 @@ OUT=${OUT:-/tmp/tarvex-range}
 RUNS=${RUNS:-3}
 CASES=${CASES:-dense sizes previews}
 RENDER=$BUILD/tarvex-render
+PEER=${PEER-cairo}
+PEAK_LIMIT_MB=125
+PY=/usr/bin/python3   # Debian's, which has pycairo and numpy
 mkdir -p "$OUT"
+OVER=()
 cc -O2 "$ROOT/bench/floor.c" -lm -o "$OUT/floor"
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -32,22 +40,40 @@ timed() {
   echo "$(( (t1 - t0) / 1000 ))e-6 $(cat "$OUT/t")" >>"$file"
 }
 
-# row LABEL SIDE ARGS...: ours on the wheel of ARGS against the floor at SIDE.
+# The fastest peer's command line for the 8-track Gray wheel at SIDE into
+# FILE, or nothing when there is no peer.
+peer_command() {
+  case $PEER in
+    "") ;;
+    cairo) echo "$PY $ROOT/bench/peers/cairo_peer.py --wheel gray8 --size $1 --pen 3 --out $2" ;;
+    *) echo "bench/range.sh: unknown peer $PEER" >&2; return 1 ;;
+  esac
+}
+
+# row LABEL SIDE ARGS...: ours on the wheel of ARGS against the floor at SIDE
+# (and against the peer when GRAY=1: the wheel is the peer's 8-track Gray).
 row() {
-  local label=$1 side=$2
+  local label=$1 side=$2 peer=""
   shift 2
+  [ "${GRAY:-0}" = 1 ] && peer=$(peer_command "$side" "$OUT/peer.bmp")
   : >"$OUT/ours.t"
   : >"$OUT/floor.t"
+  : >"$OUT/peer.t"
   for _ in $(seq "$RUNS"); do
     timed "$OUT/ours.t" "$RENDER" "$@" -o "$OUT/ours.bmp"
     timed "$OUT/floor.t" "$OUT/floor" disc "$side" "$OUT/floor.bmp"
+    # shellcheck disable=SC2086
+    [ -z "$peer" ] || timed "$OUT/peer.t" $peer
   done
-  local ours floor peak
+  local ours floor peak peerT=0
   ours=$(cut -d' ' -f1 "$OUT/ours.t" | median)
   floor=$(cut -d' ' -f1 "$OUT/floor.t" | median)
-  peak=$(cut -d' ' -f2 "$OUT/ours.t" | median)
-  awk -v l="$label" -v s="$side" -v o="$ours" -v f="$floor" -v p="$peak" 'BEGIN {
-    printf "| %s | %d | %.3f s | %.3f s | %.2f | %.0f MB |\n", l, s, o, f, (f > 0 ? o / f : 0), p / 1024 }'
+  peak=$(cut -d' ' -f2 "$OUT/ours.t" | sort -g | tail -n1)
+  [ -z "$peer" ] || peerT=$(cut -d' ' -f1 "$OUT/peer.t" | median)
+  awk -v l="$label" -v s="$side" -v o="$ours" -v f="$floor" -v q="$peerT" -v p="$peak" 'BEGIN {
+    peer = q > 0 ? sprintf("%.3f s | %.2f", q, o / q) : "- | -"
+    printf "| %s | %d | %.3f s | %.3f s | %.2f | %s | %.0f MB |\n", l, s, o, f, (f > 0 ? o / f : 0), peer, p / 1024 }'
+  if (( peak > PEAK_LIMIT_MB * 1024 )); then OVER+=("$label at $side px: $(( peak / 1024 )) MB"); fi
 }
 
 # rows N COUNT: N copies of "-r COUNT".
@@ -55,7 +81,11 @@ rows() { local i; for i in $(seq "$1"); do printf -- '-r %s ' "$2"; done; }
 
 WHEEL=(--od 2.4 --id 0.5 --ppi 12000)
 echo "load: $(uptime | sed 's/.*load average/load average/')"
-header() { echo; echo "| $1 | W | ours | floor | ours / floor | peak |"; echo "|---|---|---|---|---|---|"; }
+header() {
+  echo
+  echo "| $1 | W | ours | floor | ours / floor | ${PEER:-peer} | ours / ${PEER:-peer} | peak |"
+  echo "|---|---|---|---|---|---|---|---|"
+}
 
 if [[ " $CASES " == *" dense "* ]]; then
   header "28800 px wheel"
@@ -67,13 +97,13 @@ if [[ " $CASES " == *" dense "* ]]; then
   done
   row "\"Two Track Quadrature\", 2 x 100000 cells" 28800 -t TWO -n 2 "${WHEEL[@]}" -r 50000
   row "\"Custom\", 1 track of 30140 ones" 28800 -t CUS -n 1 "${WHEEL[@]}" -r "$(head -c 30140 /dev/zero | tr '\0' 1)"
-  row "\"Absolute Postion Gray Code\", 8 tracks" 28800 -t GRA -n 8 "${WHEEL[@]}"
+  GRAY=1 row "\"Absolute Postion Gray Code\", 8 tracks" 28800 -t GRA -n 8 "${WHEEL[@]}"
 fi
 
 if [[ " $CASES " == *" sizes "* ]]; then
   header "8-track Gray wheel, 2.4 in"
   for side in 1152 2400 4800 9600 14400 19200 28800; do
-    row "\"Absolute Postion Gray Code\", 8 tracks" "$side" -t GRA -n 8 --od 2.4 --id 0.5 --ppi $((side * 10 / 24))
+    GRAY=1 row "\"Absolute Postion Gray Code\", 8 tracks" "$side" -t GRA -n 8 --od 2.4 --id 0.5 --ppi $((side * 10 / 24))
   done
 fi
 
@@ -92,3 +122,12 @@ if [[ " $CASES " == *" previews "* ]]; then
   row "BIN" 1152 -t BIN -n 8 "${WHEEL[@]}" --preview
   row "CUS 8 x 74" 1152 -t CUS -n 8 "${WHEEL[@]}" $(rows 8 "$custom") --preview
 fi
+
+echo
+if [ ${#OVER[@]} -eq 0 ]; then
+  echo "peak memory: every wheel within $PEAK_LIMIT_MB MB"
+else
+  echo "peak memory over $PEAK_LIMIT_MB MB:"
+  printf '  %s\n' "${OVER[@]}"
+fi
+echo "load: $(uptime | sed 's/.*load average/load average/')"

@@ -11,7 +11,10 @@
 #   inprocess  tarvex-bench: drawing, writing and peak memory inside one process
 #   preview    tarvex-render --preview as a whole process, 20 runs
 #   range      the 28800 px wheel over the cell counts, the image sizes and
-#              the previews against the floor (bench/range.sh), as ratios
+#              the previews against the floor and the fastest peer
+#              (bench/range.sh), as ratios, and the peaks against 125 MB
+#   threads    the reference set's wheels on the default threads against
+#              --threads 1 (bench/threads.sh), as ratios
 #   peers      the same wheel drawn by the peers of bench/peers and the floor
 #              (bench/floor.c), every output checked (bench/check_bmp.py),
 #              then our time as a ratio to each
@@ -33,7 +36,7 @@ PEERS=${PEERS:-pillow-pie pillow-poly cairo rsvg-lib rsvg-png magick floor ours}
 SKIP=${SKIP-magick:28800}
 TIMEOUT=${TIMEOUT:-900}
 PY=/usr/bin/python3   # Debian's, which has Pillow, pycairo, numpy and gi
-ALL_SECTIONS="inprocess preview range peers"
+ALL_SECTIONS="inprocess preview range threads peers"
 mkdir -p "$OUT"
 
 section_inprocess() {
@@ -107,6 +110,11 @@ print(("PASS" if im.size == (n, n) and im.mode == "1" else "FAIL"), sys.argv[1],
 section_range() {
   echo "== Range: tarvex-render over the range of wheels against the floor (bench/range.sh) =="
   BUILD=$BUILD OUT=$OUT/range RUNS=$RUNS "$BENCH/range.sh"
+}
+
+section_threads() {
+  echo "== Threads: the default against one thread (bench/threads.sh) =="
+  BUILD=$BUILD OUT=$OUT/threads RUNS=$RUNS "$BENCH/threads.sh"
 }
 
 section_peers() {

@@ -295,6 +295,10 @@ class Canvas {
     int32_t unused = 0;  // 32 bytes: whole loads of a seed just stored
   };
   std::vector<Seed> stack_;  // flood-fill seeds
+  // FloodFillAll on an image that fits the caches: every seed's region at
+  // once, whole rows of pixels as bits. False, with nothing drawn, when the
+  // regions are too winding for a few sweeps of the rows.
+  bool FillAllByRows(const std::vector<Point>& seeds, Color border);
   // The fill from (x, y) when its region is one run of its row (the pockets
   // the narrow-cell mend fills mostly are): true when done so, false, with
   // nothing changed, when the region may go on in another row.
@@ -325,10 +329,10 @@ class Canvas {
   };
   // An image that fits the caches is drawn at once: collecting would only cost.
   static constexpr size_t kDeferAbove = size_t{2} << 20;  // [in bytes]
-  // At most this many spans wait (16 MB): the largest image (104 MB) and
-  // its collected line work stay within 125 MB, while the headline wheel's
-  // line work is still laid on in one pass.
-  static constexpr size_t kMaxPending = size_t{2} << 20;
+  // At most this many spans wait (8 MB): the largest image (104 MB) and its
+  // collected line work stay well within 125 MB. A pass more over the image
+  // for every million spans costs less than the time it takes to make them.
+  static constexpr size_t kMaxPending = size_t{1} << 20;
   bool defer_ = false;
   size_t pendingCount_ = 0;
   std::vector<Chunk*> chunks_;       // all chunks; the first chunksUsed_ hold spans

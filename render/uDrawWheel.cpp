@@ -53,6 +53,19 @@ inline int32_t RoundProduct(double cd, long double c, int32_t r) {
   return RoundProductOr(cd, r, [c] { return c; });
 }
 
+// RoundProduct with the 32-bit conversion, which needs no range check: a
+// product past its range converts to INT32_MIN, far from the product.
+inline int32_t RoundSmallProduct(double cd, long double c, int32_t r) {
+#if defined(__x86_64__)
+  const double d = cd * r;
+  const int32_t n = _mm_cvtsd_si32(_mm_set_sd(d));  // nearest, ties to even
+  if (std::fabs(d - n) < 0.4999999) return n;
+#else
+  (void)cd;
+#endif
+  return RoundPixel(c * r);
+}
+
 }  // namespace
 
 float TDrawWheel::CellStep(int32_t n) { return tarvex::CellStep(n); }
@@ -341,29 +354,48 @@ void WheelPainter::FillCells() {
   angles_.DropEdges();
   canvas_.Trim();
   canvas_.SetBrush(w_.InkColor);
-  std::vector<Canvas::Point> seeds;
-  for (int i = 1; i <= g_.NumTracks; ++i) {
-    const TrackGeometry& t = g_.Tracks[i];
-    if (t.Blank) continue;
-    // The seed of a cell: PolarToXY of the middle radius and angle.
-    const int32_t seedRadius = (t.InnerRadPx + t.OuterRadPx) / 2;
-    AngleTable& angles = angles_.For(t);
-    // From the double-precision cosine and sine, at extended precision only
-    // near a tie.
-    ForEachFilled(t, [&](int64_t j) {
-      const double rad = TDrawWheel::DegToRad((static_cast<double>(angles.Angle(j - 1)) +
-                                               static_cast<double>(angles.Angle(j))) / 2);
-      auto extended = [rad] {
-        SinCos m;
-        m.Set(rad);
-        return m;
-      };
-      seeds.push_back(
-          {w_.CenterX + RoundProductOr(std::cos(rad), seedRadius, [&] { return extended().c; }),
-           w_.CenterY - RoundProductOr(std::sin(rad), seedRadius, [&] { return extended().s; })});
-    });
+  {
+    // The seeds go to the fills a few tracks at a time, in batches of at
+    // least kSeedBatch (a dense wheel has hundreds of thousands): the
+    // fills do not depend on one another's order, so batches give the same
+    // image as one call with every seed, in far less memory.
+    constexpr size_t kSeedBatch = size_t{1} << 16;
+    size_t most = 0, batch = 0;  // the largest batch, the one being counted
+    for (int i = 1; i <= g_.NumTracks; ++i) {
+      if (g_.Tracks[i].Blank) continue;
+      ForEachFilled(g_.Tracks[i], [&](int64_t) { ++batch; });
+      most = std::max(most, batch);
+      if (batch >= kSeedBatch) batch = 0;
+    }
+    std::vector<Canvas::Point> seeds;
+    seeds.reserve(most);
+    for (int i = 1; i <= g_.NumTracks; ++i) {
+      const TrackGeometry& t = g_.Tracks[i];
+      if (t.Blank) continue;
+      // The seed of a cell: PolarToXY of the middle radius and angle.
+      const int32_t seedRadius = (t.InnerRadPx + t.OuterRadPx) / 2;
+      AngleTable& angles = angles_.For(t);
+      // From the double-precision cosine and sine, at extended precision
+      // only near a tie.
+      ForEachFilled(t, [&](int64_t j) {
+        const double rad = TDrawWheel::DegToRad((static_cast<double>(angles.Angle(j - 1)) +
+                                                 static_cast<double>(angles.Angle(j))) / 2);
+        auto extended = [rad] {
+          SinCos m;
+          m.Set(rad);
+          return m;
+        };
+        seeds.push_back(
+            {w_.CenterX + RoundProductOr(std::cos(rad), seedRadius, [&] { return extended().c; }),
+             w_.CenterY - RoundProductOr(std::sin(rad), seedRadius, [&] { return extended().s; })});
+      });
+      if (seeds.size() >= kSeedBatch) {
+        canvas_.FloodFillAll(seeds, w_.InkColor);
+        seeds.clear();
+      }
+    }
+    canvas_.FloodFillAll(seeds, w_.InkColor);
   }
-  canvas_.FloodFillAll(seeds, w_.InkColor);
   MendNarrowCells();
 }
 
@@ -516,9 +548,9 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
   // A pixel found is flooded at once, so the block is read again after
   // each: the rest of its region is ink by then.
   for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
-    const int32_t py = cy - RoundProduct(smd, sm, r);
+    const int32_t py = cy - RoundSmallProduct(smd, sm, r);
     if (py < y0 || py >= y1) continue;
-    const int32_t px = cx + RoundProduct(cmd, cm, r);
+    const int32_t px = cx + RoundSmallProduct(cmd, cm, r);
     if (blocks && blocks->Holds(px, py) ? !blocks->Open(px, py) : canvas_.Block3Is(px, py, ink))
       continue;  // all ink: the common case
     for (unsigned block = canvas_.Block3Not(px, py, ink); block != 0;) {

@@ -489,11 +489,9 @@ WheelReport Build(const WheelDef& def, bool withDrawn) {
     r.Tracks.push_back(tr);
   }
 
-  Counts(r, def, g);
-  NarrowParts(r, g);
-  SeamWarnings(r, def, g);
-  CustomCodeWarnings(r);
-
+  // The drawn ink first: its working memory is given back before the
+  // decode table of a dense wheel is made (the report may be worked out
+  // beside a full-size drawing).
   if (withDrawn && side > 0) {
     const std::vector<double> drawn = DrawnInkShares(g, r.Pen);
     for (TrackReport& tr : r.Tracks) {
@@ -502,6 +500,10 @@ WheelReport Build(const WheelDef& def, bool withDrawn) {
       tr.HaveDrawn = true;
     }
   }
+  Counts(r, def, g);
+  NarrowParts(r, g);
+  SeamWarnings(r, def, g);
+  CustomCodeWarnings(r);
   return r;
 }
 

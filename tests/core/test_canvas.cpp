@@ -299,7 +299,48 @@ TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
     };
     const std::string one = run(Canvas::Batching::Never, false);
     EXPECT_EQ(run(Canvas::Batching::Always, true), one);
+    EXPECT_EQ(run(Canvas::Batching::Never, true), one);  // by rows, as bits
     EXPECT_NE(one.find(ink == Color::Black ? '.' : '#'), std::string::npos);  // not all filled
+  }
+}
+
+// On an image that fits the caches the fills of FloodFillAll spread along
+// whole rows, sweeping down and up: a region that turns back and forth
+// needs a sweep for every turn, and beyond a few the fills go span by span
+// after all. A maze of `walls` walls (open alternately at the bottom and the
+// top, so its one region winds through every column), seeds in it and on a
+// wall, in both colours: the same pixels as the fills one by one.
+TEST(Canvas, FloodFillAllOnWindingRegions) {
+  const int w = 203, h = 97;
+  for (const int walls : {0, 1, 2, 5, 100}) {
+    for (const Color ink : {Color::Black, Color::White}) {
+      auto run = [&](bool all) {
+        MonoImage img = Blank(w, h);
+        Canvas cv(img, Canvas::Batching::Never);
+        cv.SetBrush(tarvex::Inverse(ink));
+        cv.FillRect(0, 0, w, h);
+        cv.SetPen(1, ink);
+        for (int k = 1; k <= walls; ++k) {
+          const int x = k * (w - 1) / (walls + 1);
+          cv.MoveTo(x, k % 2 ? 0 : 2);
+          cv.LineTo(x, k % 2 ? h - 3 : h - 1);
+        }
+        cv.SetBrush(ink);
+        const std::vector<Canvas::Point> seeds{{w - 1, h / 2}, {(w - 1) / (walls + 1), 40}, {5, 5}};
+        if (all) {
+          cv.FloodFillAll(seeds, ink);
+        } else {
+          for (const Canvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
+        }
+        // What the fills left open is painted over: the surface's marks of
+        // what may differ from the paper must hold too.
+        cv.SetBrush(tarvex::Inverse(ink));
+        cv.FillRect(0, 0, w, h / 3);
+        cv.Flush();
+        return Picture(img);
+      };
+      EXPECT_EQ(run(true), run(false)) << walls << " walls";
+    }
   }
 }
 
