@@ -53,6 +53,19 @@ inline int32_t RoundProduct(double cd, long double c, int32_t r) {
   return RoundProductOr(cd, r, [c] { return c; });
 }
 
+// RoundProduct with the 32-bit conversion, which needs no range check: a
+// product past its range converts to INT32_MIN, far from the product.
+inline int32_t RoundSmallProduct(double cd, long double c, int32_t r) {
+#if defined(__x86_64__)
+  const double d = cd * r;
+  const int32_t n = _mm_cvtsd_si32(_mm_set_sd(d));  // nearest, ties to even
+  if (std::fabs(d - n) < 0.4999999) return n;
+#else
+  (void)cd;
+#endif
+  return RoundPixel(c * r);
+}
+
 }  // namespace
 
 float TDrawWheel::CellStep(int32_t n) { return tarvex::CellStep(n); }
@@ -535,9 +548,9 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
   // A pixel found is flooded at once, so the block is read again after
   // each: the rest of its region is ink by then.
   for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
-    const int32_t py = cy - RoundProduct(smd, sm, r);
+    const int32_t py = cy - RoundSmallProduct(smd, sm, r);
     if (py < y0 || py >= y1) continue;
-    const int32_t px = cx + RoundProduct(cmd, cm, r);
+    const int32_t px = cx + RoundSmallProduct(cmd, cm, r);
     if (blocks && blocks->Holds(px, py) ? !blocks->Open(px, py) : canvas_.Block3Is(px, py, ink))
       continue;  // all ink: the common case
     for (unsigned block = canvas_.Block3Not(px, py, ink); block != 0;) {
