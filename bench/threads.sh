@@ -2,7 +2,7 @@
 # The helper threads against one thread: tarvex-render on the wheels of the
 # reference set (tests/reference/ReferenceWheels.cpp: the dense cases at
 # 28800 px, the 8-track Gray wheel at every size), each with the default
-# threads and with --threads 1 in turn (A B A B ...), whole processes timed
+# threads and with --threads 1 in turn (A B, B A, A B ...), whole processes timed
 # by the wall clock, medians. The figure to read is the ratio default / one
 # thread: above 1 the threads make that wheel slower.
 #
@@ -43,9 +43,15 @@ row() {
   shift
   : >"$OUT/a.t"
   : >"$OUT/one.t"
-  for _ in $(seq "$RUNS"); do
-    timed "$OUT/a.t" "$RENDER" "$@" "${A[@]}" -o "$OUT/a.bmp"
-    timed "$OUT/one.t" "$RENDER" "$@" --threads 1 -o "$OUT/one.bmp"
+  local run
+  for run in $(seq "$RUNS"); do  # A B, B A, A B, ...: neither always runs first
+    if (( run % 2 )); then
+      timed "$OUT/a.t" "$RENDER" "$@" "${A[@]}" -o "$OUT/a.bmp"
+      timed "$OUT/one.t" "$RENDER" "$@" --threads 1 -o "$OUT/one.bmp"
+    else
+      timed "$OUT/one.t" "$RENDER" "$@" --threads 1 -o "$OUT/one.bmp"
+      timed "$OUT/a.t" "$RENDER" "$@" "${A[@]}" -o "$OUT/a.bmp"
+    fi
   done
   cmp -s "$OUT/a.bmp" "$OUT/one.bmp" || { echo "threads.sh: $label: the images differ" >&2; exit 1; }
   local a one
