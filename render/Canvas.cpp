@@ -95,9 +95,9 @@ class BandRows {
   }
 
   // The rows row .. last of a steep stroke, the piece of each starting at
-  // -first.q (then first.Step()) and w pixels wide: as many as it takes in
-  // whole groups of eight, leaving `first` at the first row not taken,
-  // which it returns.
+  // -first.q (then first.Step()) and w pixels wide, in whole groups of
+  // eight rows where the lanes hold them (none otherwise): returns the
+  // first row not taken, `first` left there.
   int64_t SteepRows(int64_t row, int64_t last, FloorStepper& first, int64_t w);
   // Likewise for a shallow stroke from column ax, dx columns long: the
   // piece of a row is ax + (ulo .. uhi) within 0 .. dx, ulo = lower.q + 1
@@ -133,16 +133,6 @@ class BandRows {
       r8 = static_cast<int32_t>(step8 - int64_t{q8} * s.k);
       k = static_cast<int32_t>(s.k);
     }
-    void Step() {  // every lane eight rows on
-      for (int j = 0; j < 8; ++j) {
-        q[j] += q8;
-        r[j] += r8;
-        if (r[j] >= k) {
-          r[j] -= k;
-          ++q[j];
-        }
-      }
-    }
     void Put(FloorStepper& s) const {  // s at lane 0's row
       s.q = q[0];
       s.r = r[0];
@@ -165,12 +155,20 @@ class BandRows {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
   }
-  // Merges whole groups of eight rows from index i (of lo_) on while every
-  // row's piece merges with its open span; returns the groups merged, the
-  // lanes left at the first group not merged.
-  int64_t MergeSteep(size_t i, int64_t groups, Lanes& l, int32_t w) __attribute__((target("avx2")));
-  int64_t MergeShallow(size_t i, int64_t groups, Lanes& lower, Lanes& upper, int32_t ax,
-                       int32_t dx, bool rising) __attribute__((target("avx2")));
+  // Merges whole groups of eight rows from index i (of lo_) on, the lanes
+  // left at the row after them. The pieces of a group that meet their open
+  // spans are merged all at once; those apart lay their rows' spans on.
+  void MergeSteep(size_t i, int64_t groups, Lanes& l, int32_t w) __attribute__((target("avx2")));
+  void MergeShallow(size_t i, int64_t groups, Lanes& lower, Lanes& upper, int32_t ax, int32_t dx,
+                    bool rising) __attribute__((target("avx2")));
+  // The open spans of the rows of group i whose bits are set in `apart`
+  // laid on (the lanes' new pieces are stored by the caller).
+  void LayApart(size_t i, unsigned apart) {
+    for (; apart != 0; apart &= apart - 1) {
+      const size_t k = i + static_cast<size_t>(__builtin_ctz(apart));
+      apply_(r0_ + static_cast<int32_t>(k), lo_[k], hi_[k] + 1);
+    }
+  }
 #endif
 
   int32_t r0_, r1_, width_;
@@ -189,13 +187,7 @@ int64_t BandRows<Apply>::SteepRows(int64_t row, int64_t last, FloorStepper& firs
     return row;
   Lanes l;
   l.Init(first);
-  for (int64_t g = 0; g < groups;) {
-    g += MergeSteep(static_cast<size_t>(row + 8 * g - r0_), groups - g, l, static_cast<int32_t>(w));
-    if (g == groups) break;
-    for (int j = 0; j < 8; ++j) (*this)(row + 8 * g + j, -l.q[j], -l.q[j] + w - 1);
-    l.Step();
-    ++g;
-  }
+  MergeSteep(static_cast<size_t>(row - r0_), groups, l, static_cast<int32_t>(w));
   l.Put(first);
   return row + 8 * groups;
 #else
@@ -218,21 +210,8 @@ int64_t BandRows<Apply>::ShallowRows(int64_t row, int64_t last, FloorStepper& lo
   Lanes lo, up;
   lo.Init(lower);
   up.Init(upper);
-  for (int64_t g = 0; g < groups;) {
-    g += MergeShallow(static_cast<size_t>(row + 8 * g - r0_), groups - g, lo, up,
-                      static_cast<int32_t>(ax), static_cast<int32_t>(dx), rising);
-    if (g == groups) break;
-    for (int j = 0; j < 8; ++j) {
-      int64_t ulo = rising ? int64_t{lo.q[j]} + 1 : -int64_t{up.q[j]};
-      int64_t uhi = rising ? int64_t{up.q[j]} : -int64_t{lo.q[j]} - 1;
-      ulo = std::max<int64_t>(ulo, 0);
-      uhi = std::min(uhi, dx);
-      if (ulo <= uhi) (*this)(row + 8 * g + j, ax + ulo, ax + uhi);
-    }
-    lo.Step();
-    up.Step();
-    ++g;
-  }
+  MergeShallow(static_cast<size_t>(row - r0_), groups, lo, up, static_cast<int32_t>(ax),
+               static_cast<int32_t>(dx), rising);
   lo.Put(lower);
   up.Put(upper);
   return row + 8 * groups;
@@ -244,26 +223,33 @@ int64_t BandRows<Apply>::ShallowRows(int64_t row, int64_t last, FloorStepper& lo
 
 #if defined(TARVEX_WIDE_ROWS)
 template <class Apply>
-int64_t BandRows<Apply>::MergeSteep(size_t i, int64_t groups, Lanes& l, int32_t w) {
+void BandRows<Apply>::MergeSteep(size_t i, int64_t groups, Lanes& l, int32_t w) {
   __m256i q = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.q));
   __m256i r = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.r));
   const __m256i q8 = _mm256_set1_epi32(l.q8), r8 = _mm256_set1_epi32(l.r8);
   const __m256i k = _mm256_set1_epi32(l.k), k1 = _mm256_set1_epi32(l.k - 1);
   const __m256i width = _mm256_set1_epi32(w - 1), one = _mm256_set1_epi32(1);
   const __m256i zero = _mm256_setzero_si256();
-  int64_t g = 0;
-  for (; g < groups; ++g, i += 8) {
-    __m256i* pl = reinterpret_cast<__m256i*>(lo_.data() + i);
-    __m256i* ph = reinterpret_cast<__m256i*>(hi_.data() + i);
+  int32_t* const los = lo_.data();
+  int32_t* const his = hi_.data();
+  for (int64_t g = 0; g < groups; ++g, i += 8) {
+    __m256i* pl = reinterpret_cast<__m256i*>(los + i);
+    __m256i* ph = reinterpret_cast<__m256i*>(his + i);
     const __m256i ol = _mm256_loadu_si256(pl), oh = _mm256_loadu_si256(ph);
     const __m256i lo = _mm256_sub_epi32(zero, q), hi = _mm256_add_epi32(lo, width);
     // Apart: lo > oh + 1 or ol > hi + 1, on a row with an open span.
-    const __m256i apart = _mm256_or_si256(_mm256_cmpgt_epi32(lo, _mm256_add_epi32(oh, one)),
-                                          _mm256_cmpgt_epi32(ol, _mm256_add_epi32(hi, one)));
-    const __m256i none = _mm256_cmpgt_epi32(ol, oh);
-    if (!_mm256_testc_si256(none, apart)) break;  // apart & ~none is not all zero
-    _mm256_storeu_si256(pl, _mm256_min_epi32(ol, lo));
-    _mm256_storeu_si256(ph, _mm256_max_epi32(oh, hi));
+    const __m256i apart = _mm256_andnot_si256(
+        _mm256_cmpgt_epi32(ol, oh),
+        _mm256_or_si256(_mm256_cmpgt_epi32(lo, _mm256_add_epi32(oh, one)),
+                        _mm256_cmpgt_epi32(ol, _mm256_add_epi32(hi, one))));
+    if (_mm256_testz_si256(apart, apart)) {
+      _mm256_storeu_si256(pl, _mm256_min_epi32(ol, lo));
+      _mm256_storeu_si256(ph, _mm256_max_epi32(oh, hi));
+    } else {
+      LayApart(i, static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(apart))));
+      _mm256_storeu_si256(pl, _mm256_blendv_epi8(_mm256_min_epi32(ol, lo), lo, apart));
+      _mm256_storeu_si256(ph, _mm256_blendv_epi8(_mm256_max_epi32(oh, hi), hi, apart));
+    }
     q = _mm256_add_epi32(q, q8);
     r = _mm256_add_epi32(r, r8);
     const __m256i carry = _mm256_cmpgt_epi32(r, k1);  // -1 where r >= k
@@ -272,12 +258,11 @@ int64_t BandRows<Apply>::MergeSteep(size_t i, int64_t groups, Lanes& l, int32_t 
   }
   _mm256_store_si256(reinterpret_cast<__m256i*>(l.q), q);
   _mm256_store_si256(reinterpret_cast<__m256i*>(l.r), r);
-  return g;
 }
 
 template <class Apply>
-int64_t BandRows<Apply>::MergeShallow(size_t i, int64_t groups, Lanes& lower, Lanes& upper,
-                                      int32_t ax, int32_t dx, bool rising) {
+void BandRows<Apply>::MergeShallow(size_t i, int64_t groups, Lanes& lower, Lanes& upper,
+                                   int32_t ax, int32_t dx, bool rising) {
   __m256i ql = _mm256_load_si256(reinterpret_cast<const __m256i*>(lower.q));
   __m256i rl = _mm256_load_si256(reinterpret_cast<const __m256i*>(lower.r));
   __m256i qu = _mm256_load_si256(reinterpret_cast<const __m256i*>(upper.q));
@@ -286,10 +271,11 @@ int64_t BandRows<Apply>::MergeShallow(size_t i, int64_t groups, Lanes& lower, La
   const __m256i k = _mm256_set1_epi32(lower.k), k1 = _mm256_set1_epi32(lower.k - 1);
   const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
   const __m256i left = _mm256_set1_epi32(ax), length = _mm256_set1_epi32(dx);
-  int64_t g = 0;
-  for (; g < groups; ++g, i += 8) {
-    __m256i* pl = reinterpret_cast<__m256i*>(lo_.data() + i);
-    __m256i* ph = reinterpret_cast<__m256i*>(hi_.data() + i);
+  int32_t* const los = lo_.data();
+  int32_t* const his = hi_.data();
+  for (int64_t g = 0; g < groups; ++g, i += 8) {
+    __m256i* pl = reinterpret_cast<__m256i*>(los + i);
+    __m256i* ph = reinterpret_cast<__m256i*>(his + i);
     const __m256i ol = _mm256_loadu_si256(pl), oh = _mm256_loadu_si256(ph);
     __m256i ulo, uhi;
     if (rising) {
@@ -303,13 +289,20 @@ int64_t BandRows<Apply>::MergeShallow(size_t i, int64_t groups, Lanes& lower, La
     uhi = _mm256_min_epi32(uhi, length);
     const __m256i empty = _mm256_cmpgt_epi32(ulo, uhi);  // no pixel in this row
     const __m256i lo = _mm256_add_epi32(left, ulo), hi = _mm256_add_epi32(left, uhi);
-    const __m256i apart = _mm256_or_si256(_mm256_cmpgt_epi32(lo, _mm256_add_epi32(oh, one)),
-                                          _mm256_cmpgt_epi32(ol, _mm256_add_epi32(hi, one)));
-    const __m256i skip = _mm256_or_si256(empty, _mm256_cmpgt_epi32(ol, oh));
-    if (!_mm256_testc_si256(skip, apart)) break;
-    // Rows without a pixel keep their open span.
-    _mm256_storeu_si256(pl, _mm256_blendv_epi8(_mm256_min_epi32(ol, lo), ol, empty));
-    _mm256_storeu_si256(ph, _mm256_blendv_epi8(_mm256_max_epi32(oh, hi), oh, empty));
+    const __m256i apart = _mm256_andnot_si256(
+        _mm256_or_si256(empty, _mm256_cmpgt_epi32(ol, oh)),
+        _mm256_or_si256(_mm256_cmpgt_epi32(lo, _mm256_add_epi32(oh, one)),
+                        _mm256_cmpgt_epi32(ol, _mm256_add_epi32(hi, one))));
+    // Rows without a pixel keep their open span; pieces apart open anew.
+    __m256i nl = _mm256_blendv_epi8(_mm256_min_epi32(ol, lo), ol, empty);
+    __m256i nh = _mm256_blendv_epi8(_mm256_max_epi32(oh, hi), oh, empty);
+    if (!_mm256_testz_si256(apart, apart)) {
+      LayApart(i, static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(apart))));
+      nl = _mm256_blendv_epi8(nl, lo, apart);
+      nh = _mm256_blendv_epi8(nh, hi, apart);
+    }
+    _mm256_storeu_si256(pl, nl);
+    _mm256_storeu_si256(ph, nh);
     ql = _mm256_add_epi32(ql, q8);
     rl = _mm256_add_epi32(rl, r8);
     const __m256i cl = _mm256_cmpgt_epi32(rl, k1);
@@ -325,7 +318,6 @@ int64_t BandRows<Apply>::MergeShallow(size_t i, int64_t groups, Lanes& lower, La
   _mm256_store_si256(reinterpret_cast<__m256i*>(lower.r), rl);
   _mm256_store_si256(reinterpret_cast<__m256i*>(upper.q), qu);
   _mm256_store_si256(reinterpret_cast<__m256i*>(upper.r), ru);
-  return g;
 }
 #endif
 
@@ -417,11 +409,6 @@ void Canvas::Trim() {
 }
 
 void Canvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
-  if (!defer_) {
-    if (c != base_) clean_ = false;
-    ApplySpan(y, x0, x1, c);
-    return;
-  }
   if (pendingCount_ >= kMaxPending) Flush();
   const int32_t band = y / kBandRows;
   int32_t last = bandLast_[band];
@@ -436,15 +423,6 @@ void Canvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   Chunk& ch = *chunks_[last];
   ch.span[ch.count++] = Packed(y, x0, x1, c);
   ++pendingCount_;
-}
-
-void Canvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
-  if (c == base_) {
-    PaintBase(y, x0, x1);
-  } else {
-    spans::Fill(RowPtr(y), x0, x1, c);
-    NoteInk(y, x0, x1);
-  }
 }
 
 // Lays on the collected spans band by band in memory order, each band's in
