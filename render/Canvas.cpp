@@ -409,11 +409,6 @@ void Canvas::Trim() {
 }
 
 void Canvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
-  if (!defer_) {
-    if (c != base_) clean_ = false;
-    ApplySpan(y, x0, x1, c);
-    return;
-  }
   if (pendingCount_ >= kMaxPending) Flush();
   const int32_t band = y / kBandRows;
   int32_t last = bandLast_[band];
@@ -428,15 +423,6 @@ void Canvas::PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
   Chunk& ch = *chunks_[last];
   ch.span[ch.count++] = Packed(y, x0, x1, c);
   ++pendingCount_;
-}
-
-void Canvas::ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
-  if (c == base_) {
-    PaintBase(y, x0, x1);
-  } else {
-    spans::Fill(RowPtr(y), x0, x1, c);
-    NoteInk(y, x0, x1);
-  }
 }
 
 // Lays on the collected spans band by band in memory order, each band's in

@@ -37,6 +37,7 @@
 
 #include "render/HelperThreads.h"
 #include "render/MonoImage.h"
+#include "render/Spans.h"
 
 namespace tarvex {
 
@@ -226,14 +227,20 @@ class Canvas {
   }
   // Pixels x0 .. x1-1 of row y take colour c (clipped), at the next Flush.
   void DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline);
-  // The common case, a span added to its band's open chunk, is inline: the
-  // strokes and circles of a large image make millions of spans.
+  // The common cases are inline, a span of an image that fits the caches
+  // laid on at once and one of a large image added to its band's open
+  // chunk: the strokes and circles make a span a row each.
   void PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
     if (y < 0 || y >= height_) return;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width_);
     if (x1 <= x0) return;
-    if (defer_ && pendingCount_ < kMaxPending) {
+    if (!defer_) {  // an image that fits the caches: at once
+      if (c != base_) clean_ = false;
+      ApplySpan(y, x0, x1, c);
+      return;
+    }
+    if (pendingCount_ < kMaxPending) {
       const int32_t last = bandLast_[y / kBandRows];
       if (last >= 0 && chunks_[last]->count < kChunkSpans) {
         Chunk& ch = *chunks_[last];
@@ -257,14 +264,21 @@ class Canvas {
   template <class Sink>
   void StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t w, int64_t rowMin,
                      int64_t rowMax, Sink& sink) const;
-  // The rest of PaintSpan, for a span within the image.
+  // The rest of PaintSpan, for a span of a large image within the image.
   void PaintClippedSpan(int32_t y, int32_t x0, int32_t x1, Color c);
   static uint64_t Packed(int32_t y, int32_t x0, int32_t x1, Color c) {
     return static_cast<uint64_t>(y) << 42 | static_cast<uint64_t>(x0) << 21 |
            static_cast<uint64_t>(x1) << 1 | static_cast<uint64_t>(c);
   }
   // The same at once (within the image).
-  void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c);
+  void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
+    if (c == base_) {
+      PaintBase(y, x0, x1);
+    } else {
+      spans::Fill(RowPtr(y), x0, x1, c);
+      NoteInk(y, x0, x1);
+    }
+  }
   // Pixels x0 .. x1-1 of row y (within the image) may now differ from base_.
   // (clean_ is cleared by the callers: the flush lays bands on in parallel.)
   void NoteInk(int32_t y, int32_t x0, int32_t x1) { dirty_[y] |= BlockMask(x0, x1); }

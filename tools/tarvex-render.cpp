@@ -17,6 +17,9 @@
 #include <system_error>
 #include <string>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>  // mallopt
+#endif
 
 #include "io/DesignFile.h"
 #include "io/FileWriter.h"
@@ -373,6 +376,13 @@ int Render(int argc, char** argv) {
 // cannot start is no error at all: the drawing does its share itself.)
 int main(int argc, char** argv) {
   InstallOutputCleanup();  // an interrupted write leaves no temporary file
+#if defined(__GLIBC__)
+  // Blocks of 128 KB and more straight from the system and back to it when
+  // freed: by default the allocator raises that bound as large blocks are
+  // freed and then keeps the tables and vectors of a dense wheel beside
+  // the image after their use (megabytes of the peak).
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
   try {
     return Render(argc, argv);
   } catch (const std::bad_alloc&) {
