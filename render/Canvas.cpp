@@ -661,12 +661,41 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   if (pendingCount_ != 0 || penColor_ != base_) clean_ = false;
   const int64_t w = ClampPen(penWidth_);
   const int threads = defer_ ? HelperThreads::DefaultHelpers() + 1 : 1;
-  const int32_t parts = threads == 1 ? 1 : 4 * threads;  // uneven bands even out
-  int32_t rows = (height_ + parts - 1) / parts;
-  rows = (rows + kBandRows - 1) / kBandRows * kBandRows;  // whole bands of collected spans
+  const int32_t parts = threads == 1 ? 1 : 4 * threads;  // uneven parts even out
+  // The parts are whole bands of kBandRows rows (those of the collected
+  // spans), about as many strokes crossing each: the strokes of one track
+  // often cover a small part of the image's rows.
+  std::vector<int32_t> first(static_cast<size_t>(parts) + 1, height_);  // part p: rows first[p] ..
+  first[0] = 0;
+  if (parts > 1) {
+    const int32_t bands = (height_ + kBandRows - 1) / kBandRows;
+    std::vector<int64_t> work(static_cast<size_t>(bands) + 1, 0);  // strokes starting, ending
+    const int64_t half = (w + 1) / 2;  // a shallow stroke reaches this far above and below
+    for (const Segment& seg : segs) {
+      const int64_t y0 = std::max<int64_t>(0, std::min(ClampCoord(seg.ay), ClampCoord(seg.by)) - half);
+      const int64_t y1 =
+          std::min<int64_t>(height_ - 1, std::max(ClampCoord(seg.ay), ClampCoord(seg.by)) + half);
+      if (y0 > y1) continue;
+      ++work[static_cast<size_t>(y0 / kBandRows)];
+      --work[static_cast<size_t>(y1 / kBandRows + 1)];
+    }
+    int64_t crossing = 0, total = 0;
+    for (int32_t b = 0; b < bands; ++b) {  // work of band b: 1 + the strokes crossing it
+      crossing += work[static_cast<size_t>(b)];
+      work[static_cast<size_t>(b)] = 1 + crossing;
+      total += 1 + crossing;
+    }
+    int64_t done = 0;
+    int32_t part = 1;
+    for (int32_t b = 0; b < bands && part < parts; ++b) {
+      done += work[static_cast<size_t>(b)];
+      while (part < parts && done * parts >= total * part)
+        first[static_cast<size_t>(part++)] = std::min(height_, (b + 1) * kBandRows);
+    }
+  }
   const int32_t spanBands = static_cast<int32_t>(bandFirst_.size());
   helpers_.Run(parts, [&](int part) {
-    const int32_t r0 = std::min(height_, part * rows), r1 = std::min(height_, r0 + rows);
+    const int32_t r0 = first[static_cast<size_t>(part)], r1 = first[static_cast<size_t>(part) + 1];
     if (r0 >= r1) return;  // rows r0 .. r1-1
     if (pendingCount_ != 0)
       ApplyBands(r0 / kBandRows, std::min(spanBands, (r1 + kBandRows - 1) / kBandRows));
