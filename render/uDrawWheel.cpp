@@ -7,7 +7,7 @@
 #include <limits>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <vector>
 
@@ -55,16 +55,85 @@ inline int32_t RoundProduct(double cd, long double c, int32_t r) {
 
 // RoundProduct with the 32-bit conversion, which needs no range check: a
 // product past its range converts to INT32_MIN, far from the product.
-inline int32_t RoundSmallProduct(double cd, long double c, int32_t r) {
+[[gnu::noinline, gnu::cold]] int32_t RoundExtendedProduct(const long double* c, int32_t r) {
+  return RoundPixel(*c * r);
+}
+inline int32_t RoundSmallProduct(double cd, const long double* c, int32_t r) {
 #if defined(__x86_64__)
   const double d = cd * r;
   const int32_t n = _mm_cvtsd_si32(_mm_set_sd(d));  // nearest, ties to even
-  if (std::fabs(d - n) < 0.4999999) return n;
+  if (std::fabs(d - n) < 0.4999999) [[likely]] return n;
 #else
   (void)cd;
 #endif
-  return RoundPixel(c * r);
+  return RoundExtendedProduct(c, r);
 }
+
+#if defined(__x86_64__)
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+// The radii r .. r + 3 of a middle with double-precision sine and cosine
+// (sd, cd) scanned at once: bit i of the result is set for radius r + i
+// when its point needs the exact look (a product near a tie, or its row in
+// y0 .. y1-1 and its block not known to be all ink from the band's bits).
+// The rest, rounded clear of a tie, lie outside the rows or have all-ink
+// blocks. The band's bits cover rows y0 .. y1-1 and columns 0 .. width-1.
+struct RadiusScan {
+  double sd, cd;
+  int32_t cx, cy, y0, y1;
+  const uint64_t* bits;
+  int32_t words, width;
+};
+__attribute__((target("avx2"), always_inline)) inline unsigned ScanFourRadii(const RadiusScan& a,
+                                                                               int32_t r) {
+  const __m256d rr = _mm256_setr_pd(r, r + 1.0, r + 2.0, r + 3.0);
+  const __m256d clear = _mm256_set1_pd(0.4999999);
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m256d dy = _mm256_mul_pd(rr, _mm256_set1_pd(a.sd));
+  const __m256d dx = _mm256_mul_pd(rr, _mm256_set1_pd(a.cd));
+  const __m128i ny = _mm256_cvtpd_epi32(dy);  // nearest, ties to even
+  const __m128i nx = _mm256_cvtpd_epi32(dx);
+  const __m256d offY = _mm256_and_pd(_mm256_sub_pd(dy, _mm256_cvtepi32_pd(ny)), absMask);
+  const __m256d offX = _mm256_and_pd(_mm256_sub_pd(dx, _mm256_cvtepi32_pd(nx)), absMask);
+  const int tieY = _mm256_movemask_pd(_mm256_cmp_pd(offY, clear, _CMP_NLT_UQ));
+  const int tieX = _mm256_movemask_pd(_mm256_cmp_pd(offX, clear, _CMP_NLT_UQ));
+  const __m128i py = _mm_sub_epi32(_mm_set1_epi32(a.cy), ny);
+  const __m128i px = _mm_add_epi32(_mm_set1_epi32(a.cx), nx);
+  // In the rows: y0 <= py < y1; in the columns: 0 <= px < width.
+  const __m128i inRows = _mm_and_si128(_mm_cmpgt_epi32(py, _mm_set1_epi32(a.y0 - 1)),
+                                       _mm_cmpgt_epi32(_mm_set1_epi32(a.y1), py));
+  const __m128i inCols = _mm_and_si128(_mm_cmpgt_epi32(px, _mm_set1_epi32(-1)),
+                                       _mm_cmpgt_epi32(_mm_set1_epi32(a.width), px));
+  const __m128i held = _mm_and_si128(inRows, inCols);
+  const __m128i index = _mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(py, _mm_set1_epi32(a.y0)),
+                                                      _mm_set1_epi32(a.words)),
+                                      _mm_srai_epi32(px, 6));
+  const __m256i heldQ = _mm256_cvtepi32_epi64(held);
+  const __m256i w = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(),
+                                                reinterpret_cast<const long long*>(a.bits), index,
+                                                heldQ, 8);
+  const __m256i shift = _mm256_cvtepi32_epi64(
+      _mm_sub_epi32(_mm_set1_epi32(63), _mm_and_si128(px, _mm_set1_epi32(63))));
+  const __m256i bit = _mm256_and_si256(_mm256_srlv_epi64(w, shift), _mm256_set1_epi64x(1));
+  const int open = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_set1_epi64x(1))));
+  const int rows = _mm_movemask_ps(_mm_castsi128_ps(inRows));
+  const int cols = _mm_movemask_ps(_mm_castsi128_ps(inCols));
+  return static_cast<unsigned>(tieY | (rows & (tieX | ~cols | open))) & 15u;
+}
+// Calls need(r) for the radii from r on that ScanFourRadii keeps, four at
+// a time while four are left; returns the first radius not scanned.
+template <class Need>
+__attribute__((target("avx2"))) int32_t ScanRadii(const RadiusScan& a, int32_t r, int32_t rLast,
+                                                  Need&& need) {
+  for (; r + 3 <= rLast; r += 4)
+    for (unsigned keep = ScanFourRadii(a, r); keep != 0; keep &= keep - 1)
+      need(r + __builtin_ctz(keep));
+  return r;
+}
+#endif
 
 }  // namespace
 
@@ -167,9 +236,22 @@ struct MendCell {
   const SinCos* a;  // the start edge, from the double-precision functions
   const SinCos* b;  // the end edge, likewise
   const SinCos* m;  // the middle, at extended precision
+  double sm, cm;    // the middle's sine and cosine, in double precision
+  double perSine;   // 1 / sm, 0 when the middle is horizontal
+  double ca, sa, cb, sb;  // the edges' cosines and sines (doubles already)
   int32_t innermost, outermost;
+  int32_t first;        // the first radius at which a pixel can be the cell's own
+  int32_t top, bottom;  // the rows of the middle points, top <= bottom
 };
-MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost);
+// fromA >= 1/2 and toB >= 1/2 at extended precision (see OpenAlongMiddle),
+// for the pixels the double precision leaves in doubt.
+[[gnu::noinline, gnu::cold]] bool InsideExtended(const MendCell& c, int64_t dx, int64_t dy) {
+  const long double x = static_cast<long double>(dx), y = static_cast<long double>(dy);
+  return c.a->c * y - c.a->s * x >= 0.5L && c.b->s * x - c.b->c * y >= 0.5L;
+}
+// False when no radius can hold a pixel of the cell's own.
+bool MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost,
+                  int32_t cy, MendCell& c);
 
 // The blocks of a band of rows as Canvas::BlocksNotOf reads them: bit x of
 // row y set when the 3 x 3 block around (x, y) holds an open pixel; and
@@ -195,6 +277,13 @@ class OpenBlocks {
   bool Covers(int32_t y0, int32_t y1) const { return y0 >= y0_ && y1 <= y1_; }
   // Whether (x, y) is read here.
   bool Holds(int32_t x, int32_t y) const { return y >= y0_ && y < y1_ && x >= 0 && x < width_; }
+  // The rows read, for loops that test many pixels: row y's words start at
+  // Bits() + (y - FirstRow()) * Words().
+  const uint64_t* Bits() const { return bits_.data(); }
+  int32_t FirstRow() const { return y0_; }
+  int32_t EndRow() const { return y1_; }
+  int32_t Words() const { return words_; }
+  int32_t Width() const { return width_; }
   // The block around (x, y) holds an open pixel (Holds(x, y)).
   bool Open(int32_t x, int32_t y) const {
     const uint64_t w = bits_[static_cast<size_t>(y - y0_) * static_cast<size_t>(words_) + static_cast<size_t>(x >> 6)];
@@ -418,8 +507,10 @@ void WheelPainter::MendNarrowCells() {
     if (innermost > outermost) continue;
     AngleTable& angles = angles_.For(t);
     ForEachFilled(t, [&](int64_t j) {
-      cells.push_back(MakeMendCell(angles, j, innermost, outermost));
-      work += outermost - innermost + 1;
+      MendCell c;
+      if (!MakeMendCell(angles, j, innermost, outermost, w_.CenterY, c)) return;
+      cells.push_back(c);
+      work += outermost - c.first + 1;
     });
   }
   if (cells.empty()) return;
@@ -455,8 +546,9 @@ void WheelPainter::MendNarrowCells() {
           canvas_.FloodFillRows(x, y, ink, y0 - kReach, y1 - 1 + kReach, stack, spill);
         };
         b.Read(canvas_, ink, y0, y1);
+        const int32_t from = band == 0 ? INT32_MIN : y0, to = band + 1 == bands ? INT32_MAX : y1;
         for (const MendCell& c : cells)
-          OpenAlongMiddle(c, band == 0 ? INT32_MIN : y0, band + 1 == bands ? INT32_MAX : y1, &b, fill);
+          if (c.bottom >= from && c.top < to) OpenAlongMiddle(c, from, to, &b, fill);
       }
       spills[static_cast<size_t>(pass * threads + t)] = std::move(spill);
     });
@@ -464,14 +556,38 @@ void WheelPainter::MendNarrowCells() {
   canvas_.FloodFillShares(spills, ink);
 }
 
-MendCell MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost) {
-  MendCell c;
+bool MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost,
+                  int32_t cy, MendCell& c) {
   c.a = &angles.EdgeD(j - 1);
   c.b = &angles.EdgeD(j);
   c.m = &angles.Middle(j);
+  c.sm = static_cast<double>(c.m->s);
+  c.cm = static_cast<double>(c.m->c);
+  c.perSine = std::fabs(c.sm) > 1e-12 ? 1 / c.sm : 0;
+  c.ca = static_cast<double>(c.a->c);
+  c.sa = static_cast<double>(c.a->s);
+  c.cb = static_cast<double>(c.b->c);
+  c.sb = static_cast<double>(c.b->s);
   c.innermost = innermost;
   c.outermost = outermost;
-  return c;
+  // A pixel is the cell's own only when fromA + toB >= 1 (see inside), and
+  // fromA + toB is the dot product of (dx, dy) with (sb - sa, ca - cb): it is
+  // at most the pixel's distance from the centre times that vector's length
+  // (the chord between the edges' directions). The pixels looked at for
+  // radius r lie within r + 3 of the centre, so below 1 / chord - 3 none is
+  // the cell's own: those radii are passed over, with a wide margin for
+  // rounding.
+  const long double sa = c.a->s, ca = c.a->c, sb = c.b->s, cb = c.b->c;
+  const long double chord = std::sqrt((sb - sa) * (sb - sa) + (ca - cb) * (ca - cb));
+  const long double below = chord > 0 ? 0.999L / chord - 3 : static_cast<long double>(INT32_MAX);
+  if (below > outermost) return false;
+  c.first = below > innermost ? static_cast<int32_t>(below) : innermost;
+  // The middle's row moves one way with the radius.
+  const int32_t y0 = cy - RoundProduct(c.sm, c.m->s, c.first);
+  const int32_t y1 = cy - RoundProduct(c.sm, c.m->s, outermost);
+  c.top = std::min(y0, y1);
+  c.bottom = std::max(y0, y1);
+  return true;
 }
 
 bool WheelPainter::Narrow(const TrackGeometry& t) const {
@@ -489,37 +605,24 @@ template <class Found>
 void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
                                    const OpenBlocks* blocks, Found&& found) const {
   const int32_t cx = w_.CenterX, cy = w_.CenterY;
-  const long double ca = c.a->c, sa = c.a->s, cb = c.b->c, sb = c.b->s, sm = c.m->s, cm = c.m->c;
-  const double smd = static_cast<double>(sm), cmd = static_cast<double>(cm);
+  const double smd = c.sm, cmd = c.cm;
   // The radii whose middle point can lie in the band (py = cy - round(sm r)).
-  int64_t rFirst = c.innermost, rLast = c.outermost;
-  if (std::fabs(smd) > 1e-12) {
-    const double ra = (cy - static_cast<double>(y1) - 1) / smd;
-    const double rb = (cy - static_cast<double>(y0) + 1) / smd;
+  int64_t rFirst = c.first, rLast = c.outermost;
+  if (c.perSine != 0) {
+    const double ra = (cy - static_cast<double>(y1) - 1) * c.perSine;
+    const double rb = (cy - static_cast<double>(y0) + 1) * c.perSine;
     rFirst = std::max<int64_t>(rFirst, static_cast<int64_t>(std::floor(std::min(ra, rb))) - 1);
     rLast = std::min<int64_t>(rLast, static_cast<int64_t>(std::ceil(std::max(ra, rb))) + 1);
   } else if (cy < static_cast<int64_t>(y0) - 1 || cy > static_cast<int64_t>(y1) + 1) {
     return;
-  }
-  // A pixel is the cell's own only when fromA + toB >= 1 (see inside), and
-  // fromA + toB is the dot product of (dx, dy) with (sb - sa, ca - cb): it is
-  // at most the pixel's distance from the centre times that vector's length
-  // (the chord between the edges' directions). The pixels looked at for
-  // radius r lie within r + 3 of the centre, so below 1 / chord - 3 none is
-  // the cell's own and none is reported: those radii are passed over, with
-  // a wide margin for rounding.
-  {
-    const long double chord = std::sqrt((sb - sa) * (sb - sa) + (ca - cb) * (ca - cb));
-    const long double below = chord > 0 ? 0.999L / chord - 3 : static_cast<long double>(INT32_MAX);
-    if (below > rFirst) rFirst = below >= rLast ? rLast + 1 : static_cast<int64_t>(below);
   }
   if (rFirst > rLast) return;
   // The middle's column grows with the radius (or shrinks): a band whose
   // blocks hold no open pixel in the columns the middle crosses has nothing
   // to find.
   if (blocks) {
-    const int32_t xa = cx + RoundProduct(cmd, cm, static_cast<int32_t>(rFirst));
-    const int32_t xb = cx + RoundProduct(cmd, cm, static_cast<int32_t>(rLast));
+    const int32_t xa = cx + RoundProduct(cmd, c.m->c, static_cast<int32_t>(rFirst));
+    const int32_t xb = cx + RoundProduct(cmd, c.m->c, static_cast<int32_t>(rLast));
     const int32_t lo = std::min(xa, xb), hi = std::max(xa, xb);
     if (blocks->Covers(y0, y1) && blocks->Holds(lo, y0) && blocks->Holds(hi, y0) &&
         blocks->NoneIn(lo, hi))
@@ -529,8 +632,6 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
   // fromA and toB in double precision lie within 2^-36 of the extended
   // ones (|dx|, |dy| < 2^16; the edges' cosines and sines are doubles):
   // clear of the bound by far more than that, the double decides.
-  const double cad = static_cast<double>(ca), sad = static_cast<double>(sa),
-               cbd = static_cast<double>(cb), sbd = static_cast<double>(sb);
   const int64_t in2 = int64_t{c.innermost} * c.innermost, out2 = int64_t{c.outermost} * c.outermost;
   constexpr double kClear = 1e-9;
   auto inside = [&](int32_t x, int32_t y) {
@@ -538,21 +639,15 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
     const int64_t r2 = ix * ix + iy * iy;
     if (r2 < in2 || r2 > out2) return false;
     const double dx = static_cast<double>(ix), dy = static_cast<double>(iy);
-    const double fa = cad * dy - sad * dx;  // > 0: past edge A
-    const double tb = sbd * dx - cbd * dy;  // > 0: before edge B
+    const double fa = c.ca * dy - c.sa * dx;  // > 0: past edge A
+    const double tb = c.sb * dx - c.cb * dy;  // > 0: before edge B
     if (fa < 0.5 - kClear || tb < 0.5 - kClear) return false;
     if (fa >= 0.5 + kClear && tb >= 0.5 + kClear) return true;
-    const long double ldx = static_cast<long double>(ix), ldy = static_cast<long double>(iy);
-    return ca * ldy - sa * ldx >= 0.5L && sb * ldx - cb * ldy >= 0.5L;
+    return InsideExtended(c, ix, iy);
   };
   // A pixel found is flooded at once, so the block is read again after
   // each: the rest of its region is ink by then.
-  for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
-    const int32_t py = cy - RoundSmallProduct(smd, sm, r);
-    if (py < y0 || py >= y1) continue;
-    const int32_t px = cx + RoundSmallProduct(cmd, cm, r);
-    if (blocks && blocks->Holds(px, py) ? !blocks->Open(px, py) : canvas_.Block3Is(px, py, ink))
-      continue;  // all ink: the common case
+  auto look = [&](int32_t px, int32_t py) __attribute__((noinline)) {
     for (unsigned block = canvas_.Block3Not(px, py, ink); block != 0;) {
       const int bit = __builtin_ctz(block);  // pixel (px + 1 - bit % 3, py - 1 + bit / 3)
       const int32_t x = px + 1 - bit % 3, y = py - 1 + bit / 3;
@@ -562,7 +657,35 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
         block &= canvas_.Block3Not(px, py, ink);
       }
     }
+  };
+  const uint64_t* bits = blocks ? blocks->Bits() : nullptr;
+  const int32_t by0 = blocks ? blocks->FirstRow() : 0, by1 = blocks ? blocks->EndRow() : 0;
+  const uint32_t bw = blocks ? static_cast<uint32_t>(blocks->Width()) : 0;
+  const size_t words = blocks ? static_cast<size_t>(blocks->Words()) : 0;
+  auto radius = [&](int32_t r) {
+    const int32_t py = cy - RoundSmallProduct(smd, &c.m->s, r);
+    if (py < y0 || py >= y1) return;
+    const int32_t px = cx + RoundSmallProduct(cmd, &c.m->c, r);
+    bool open;
+    if (py >= by0 && py < by1 && static_cast<uint32_t>(px) < bw) [[likely]] {
+      const uint64_t w = bits[static_cast<size_t>(py - by0) * words + static_cast<size_t>(px >> 6)];
+      open = (w >> (63 - (px & 63))) & 1;
+    } else {
+      open = !canvas_.Block3Is(px, py, ink);
+    }
+    if (open) look(px, py);  // else all ink: the common case
+  };
+  int32_t r = static_cast<int32_t>(rFirst);
+#if defined(__x86_64__)
+  // Four radii at a time where the band's bits hold all the rows looked at;
+  // only those that need it are looked at one by one.
+  if (bits && by0 <= y0 && y1 <= by1 && HaveAvx2()) {
+    const RadiusScan scan{smd, cmd, cx, cy, y0, y1, bits + static_cast<size_t>(y0 - by0) * words,
+                          static_cast<int32_t>(words), static_cast<int32_t>(bw)};
+    r = ScanRadii(scan, r, static_cast<int32_t>(rLast), radius);
   }
+#endif
+  for (; r <= rLast; ++r) radius(r);
 }
 
 }  // namespace

@@ -161,6 +161,14 @@ std::vector<RefCase> DenseSet() {
   std::vector<RefCase> out;
   const std::vector<int32_t> counts = {16, 64, 256, 1024, 4096, 16384, 100000};
   AddDense(out, 28800, counts, counts);
+  // Other pens over dense tracks: even, thick (the negative preview's) and
+  // odd at a middle size.
+  out.push_back({"UNC-dense-t8-c16384-pen2-28800", Make(wtUnencoded, 8, 16384, true), 28800, 2,
+                 false});
+  WheelDef thick = Make(wtQuad, 2, 50000);
+  thick.NegImage = true;
+  out.push_back({"TWO-dense-c50000-neg-pen18-28800", thick, 28800, 18, false});
+  out.push_back({"CUS-runs-t8-c4096-pen5-4800", Make(wtCustom, 8, 4096, true), 4800, 5, false});
   AddGraySizes(out, {1152, 2400, 4800, 9600, 14400, 19200, 28800});
   AddEveryType(out, {28800}, false);
   return out;
