@@ -7,7 +7,7 @@
 #include <limits>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <vector>
 
@@ -67,6 +67,72 @@ inline int32_t RoundSmallProduct(double cd, const long double* c, int32_t r) {
 #endif
   return RoundExtendedProduct(c, r);
 }
+
+#if defined(__x86_64__)
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+// The radii r .. r + 3 of a middle with double-precision sine and cosine
+// (sd, cd) scanned at once: bit i of the result is set for radius r + i
+// when its point needs the exact look (a product near a tie, or its row in
+// y0 .. y1-1 and its block not known to be all ink from the band's bits).
+// The rest, rounded clear of a tie, lie outside the rows or have all-ink
+// blocks. The band's bits cover rows y0 .. y1-1 and columns 0 .. width-1.
+struct RadiusScan {
+  double sd, cd;
+  int32_t cx, cy, y0, y1;
+  const uint64_t* bits;
+  int32_t words, width;
+};
+__attribute__((target("avx2"), always_inline)) inline unsigned ScanFourRadii(const RadiusScan& a,
+                                                                               int32_t r) {
+  const __m256d rr = _mm256_setr_pd(r, r + 1.0, r + 2.0, r + 3.0);
+  const __m256d clear = _mm256_set1_pd(0.4999999);
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m256d dy = _mm256_mul_pd(rr, _mm256_set1_pd(a.sd));
+  const __m256d dx = _mm256_mul_pd(rr, _mm256_set1_pd(a.cd));
+  const __m128i ny = _mm256_cvtpd_epi32(dy);  // nearest, ties to even
+  const __m128i nx = _mm256_cvtpd_epi32(dx);
+  const __m256d offY = _mm256_and_pd(_mm256_sub_pd(dy, _mm256_cvtepi32_pd(ny)), absMask);
+  const __m256d offX = _mm256_and_pd(_mm256_sub_pd(dx, _mm256_cvtepi32_pd(nx)), absMask);
+  const int tieY = _mm256_movemask_pd(_mm256_cmp_pd(offY, clear, _CMP_NLT_UQ));
+  const int tieX = _mm256_movemask_pd(_mm256_cmp_pd(offX, clear, _CMP_NLT_UQ));
+  const __m128i py = _mm_sub_epi32(_mm_set1_epi32(a.cy), ny);
+  const __m128i px = _mm_add_epi32(_mm_set1_epi32(a.cx), nx);
+  // In the rows: y0 <= py < y1; in the columns: 0 <= px < width.
+  const __m128i inRows = _mm_and_si128(_mm_cmpgt_epi32(py, _mm_set1_epi32(a.y0 - 1)),
+                                       _mm_cmpgt_epi32(_mm_set1_epi32(a.y1), py));
+  const __m128i inCols = _mm_and_si128(_mm_cmpgt_epi32(px, _mm_set1_epi32(-1)),
+                                       _mm_cmpgt_epi32(_mm_set1_epi32(a.width), px));
+  const __m128i held = _mm_and_si128(inRows, inCols);
+  const __m128i index = _mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(py, _mm_set1_epi32(a.y0)),
+                                                      _mm_set1_epi32(a.words)),
+                                      _mm_srai_epi32(px, 6));
+  const __m256i heldQ = _mm256_cvtepi32_epi64(held);
+  const __m256i w = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(),
+                                                reinterpret_cast<const long long*>(a.bits), index,
+                                                heldQ, 8);
+  const __m256i shift = _mm256_cvtepi32_epi64(
+      _mm_sub_epi32(_mm_set1_epi32(63), _mm_and_si128(px, _mm_set1_epi32(63))));
+  const __m256i bit = _mm256_and_si256(_mm256_srlv_epi64(w, shift), _mm256_set1_epi64x(1));
+  const int open = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_set1_epi64x(1))));
+  const int rows = _mm_movemask_ps(_mm_castsi128_ps(inRows));
+  const int cols = _mm_movemask_ps(_mm_castsi128_ps(inCols));
+  return static_cast<unsigned>(tieY | (rows & (tieX | ~cols | open))) & 15u;
+}
+// Calls need(r) for the radii from r on that ScanFourRadii keeps, four at
+// a time while four are left; returns the first radius not scanned.
+template <class Need>
+__attribute__((target("avx2"))) int32_t ScanRadii(const RadiusScan& a, int32_t r, int32_t rLast,
+                                                  Need&& need) {
+  for (; r + 3 <= rLast; r += 4)
+    for (unsigned keep = ScanFourRadii(a, r); keep != 0; keep &= keep - 1)
+      need(r + __builtin_ctz(keep));
+  return r;
+}
+#endif
 
 }  // namespace
 
@@ -614,9 +680,9 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
   const int32_t by0 = blocks ? blocks->FirstRow() : 0, by1 = blocks ? blocks->EndRow() : 0;
   const uint32_t bw = blocks ? static_cast<uint32_t>(blocks->Width()) : 0;
   const size_t words = blocks ? static_cast<size_t>(blocks->Words()) : 0;
-  for (int32_t r = static_cast<int32_t>(rFirst); r <= rLast; ++r) {
+  auto radius = [&](int32_t r) {
     const int32_t py = cy - RoundSmallProduct(smd, &c.m->s, r);
-    if (py < y0 || py >= y1) continue;
+    if (py < y0 || py >= y1) return;
     const int32_t px = cx + RoundSmallProduct(cmd, &c.m->c, r);
     bool open;
     if (py >= by0 && py < by1 && static_cast<uint32_t>(px) < bw) [[likely]] {
@@ -626,7 +692,18 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
       open = !canvas_.Block3Is(px, py, ink);
     }
     if (open) look(px, py);  // else all ink: the common case
+  };
+  int32_t r = static_cast<int32_t>(rFirst);
+#if defined(__x86_64__)
+  // Four radii at a time where the band's bits hold all the rows looked at;
+  // only those that need it are looked at one by one.
+  if (bits && by0 <= y0 && y1 <= by1 && HaveAvx2()) {
+    const RadiusScan scan{smd, cmd, cx, cy, y0, y1, bits + static_cast<size_t>(y0 - by0) * words,
+                          static_cast<int32_t>(words), static_cast<int32_t>(bw)};
+    r = ScanRadii(scan, r, static_cast<int32_t>(rLast), radius);
   }
+#endif
+  for (; r <= rLast; ++r) radius(r);
 }
 
 }  // namespace
