@@ -35,8 +35,7 @@ struct SinCos {
 // the double product wherever that lies clear of a tie (it differs from the
 // extended one by less than 2^-36 for any radius of an image), so that the
 // x87 unit is left out of the inner loops; from the extended product near
-// a tie.
-// The same with c computed only when the double product lies near a tie.
+// a tie, c() computed only then.
 template <class Extended>
 inline int32_t RoundProductOr(double cd, int32_t r, Extended&& c) {
 #if defined(__x86_64__)
@@ -170,6 +169,21 @@ class AngleTable {
     e.Set(TDrawWheel::DegToRad(Angle(j)));
     return e;
   }
+  // Edge j's double-precision cosine and sine, as EdgeD holds them, in
+  // doubles (the edges' strokes read them; EdgeD is the mend's).
+  struct Fast {
+    double c = 0, s = std::numeric_limits<double>::quiet_NaN();
+  };
+  const Fast& EdgeFast(int64_t j) {
+    if (edgeFast_.empty()) edgeFast_.resize(cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0);
+    Fast& e = edgeFast_[static_cast<size_t>(j)];
+    if (e.s != e.s) {
+      const double rad = TDrawWheel::DegToRad(Angle(j));
+      e.c = std::cos(rad);
+      e.s = std::sin(rad);
+    }
+    return e;
+  }
   // Edge j from the double-precision cosine and sine.
   const SinCos& EdgeD(int64_t j) {
     SinCos& e = At(edgeD_, j);
@@ -191,7 +205,10 @@ class AngleTable {
   }
   // The lines are drawn: the edges' memory goes back (a dense wheel's
   // tables take megabytes beside the image), made again if the mend asks.
-  void DropEdges() { std::vector<SinCos>().swap(edgeD_); }
+  void DropEdges() {
+    std::vector<SinCos>().swap(edgeD_);
+    std::vector<Fast>().swap(edgeFast_);
+  }
 
  private:
   // Each table is made when first asked for: the mend's is needed only
@@ -203,6 +220,7 @@ class AngleTable {
   int32_t cells_;
   float step_;
   std::vector<SinCos> edgeD_, middle_;
+  std::vector<Fast> edgeFast_;
 };
 
 // The tables of the cell counts of one wheel.
@@ -415,13 +433,13 @@ void WheelPainter::Edge(const TrackGeometry& t, AngleTable& angles, int64_t j) {
   // Both ends share the angle: one cosine and sine for the two, as
   // PolarToXY would compute them, at extended precision only where the
   // double-precision ones leave a product near a tie.
-  const SinCos& d = angles.EdgeD(j);
+  const AngleTable::Fast& d = angles.EdgeFast(j);
   SinCos e;
   auto extended = [&]() -> const SinCos& {
     if (!e.Known()) e = angles.Edge(j);
     return e;
   };
-  const double c = static_cast<double>(d.c), s = static_cast<double>(d.s);
+  const double c = d.c, s = d.s;
   auto cosine = [&] { return extended().c; };
   auto sine = [&] { return extended().s; };
   TPolarPoint a, b;

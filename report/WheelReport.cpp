@@ -1,11 +1,13 @@
 #include "report/WheelReport.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "wheel/NumParse.h"
@@ -89,6 +91,15 @@ RunStats Runs(const TrackGeometry& t) {
   return s;
 }
 
+// The run figures of every track, by track number: they depend on the
+// cells alone, not on the resolution.
+using TrackRuns = std::array<RunStats, kMaxTracks + 1>;
+TrackRuns RunsOf(const WheelGeometry& g) {
+  TrackRuns runs{};
+  for (int i = 1; i <= g.NumTracks; ++i) runs[static_cast<size_t>(i)] = Runs(g.Tracks[i]);
+  return runs;
+}
+
 // The quadrature phase of an I/Q state, in the forward order the strings
 // give: (I, Q) = (0, 1), (0, 0), (1, 0), (1, 1).
 int PhaseOf(bool i, bool q) {
@@ -153,12 +164,12 @@ namespace {
 
 // The per-track figures that depend on the pixel grid only, and the
 // narrow-cell warnings from them.
-void NarrowParts(WheelReport& r, const WheelGeometry& g) {
+void NarrowParts(WheelReport& r, const WheelGeometry& g, const TrackRuns& runs) {
   const double w = r.Pen;
   for (TrackReport& tr : r.Tracks) {
     const TrackGeometry& t = g.Tracks[tr.Number];
     if (tr.Blank || r.Side <= 0) continue;
-    const RunStats s = Runs(t);
+    const RunStats& s = runs[static_cast<size_t>(tr.Number)];
     if (!s.mixed) continue;
     const double edge = std::max(t.InnerRadPx, g.HoleRad);
     const double u = DegToArc(UnitDeg(r, g, tr.Number), edge);
@@ -444,6 +455,7 @@ WheelReport Build(const WheelDef& def, bool withDrawn) {
   const int64_t fullSide = ImageSide(def.PixPerIn, def.OuterDia);
   const int32_t side = fullSide > kMaxImageSide || fullSide < 0 ? 0 : static_cast<int32_t>(fullSide);
   const WheelGeometry g = MakeWheelGeometry(def, side);
+  const TrackRuns runs = RunsOf(g);
   r.WheelType = def.WheelType;
   r.NumTracks = g.NumTracks;
   r.OuterDiaIn = def.OuterDia;
@@ -479,7 +491,7 @@ WheelReport Build(const WheelDef& def, bool withDrawn) {
       tr.CellOuterMm = DegToArc(t.Step, tr.OuterMm);
       tr.CellInnerPx = DegToArc(t.Step, tr.InnerPx);
       tr.CellOuterPx = DegToArc(t.Step, tr.OuterPx);
-      const RunStats s = Runs(t);
+      const RunStats& s = runs[static_cast<size_t>(i)];
       tr.FilledCells = s.filledCells;
       tr.FilledRuns = s.filledRuns;
       tr.EdgesPerTurn = s.changes;
@@ -501,7 +513,7 @@ WheelReport Build(const WheelDef& def, bool withDrawn) {
     }
   }
   Counts(r, def, g);
-  NarrowParts(r, g);
+  NarrowParts(r, g, runs);
   SeamWarnings(r, def, g);
   CustomCodeWarnings(r);
   return r;
@@ -514,6 +526,7 @@ int32_t MinimumResolution(const WheelDef& def) {
   int32_t hi = static_cast<int32_t>(std::floor(kMaxImageSide / static_cast<double>(def.OuterDia)));
   while (hi > 1 && ImageSide(hi, def.OuterDia) > kMaxImageSide) --hi;
   WheelDef probe = def;
+  std::optional<TrackRuns> runs;  // the same at every resolution
   auto fires = [&](int32_t ppi) {
     probe.PixPerIn = ppi;
     WheelReport r;
@@ -526,7 +539,8 @@ int32_t MinimumResolution(const WheelDef& def) {
       t.Blank = g.Tracks[i].Blank || g.Tracks[i].Cells < 1;
       r.Tracks.push_back(t);
     }
-    NarrowParts(r, g);
+    if (!runs) runs = RunsOf(g);
+    NarrowParts(r, g, *runs);
     return NarrowFires(r);
   };
   if (hi < 1 || fires(hi)) return 0;
