@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The helper threads against one thread: tarvex-render on the wheels of the
-# reference set (tests/reference/ReferenceWheels.cpp: the dense cases at
-# 28800 px, the 8-track Gray wheel at every size), each with the default
-# threads and with --threads 1 in turn (A B A B ...), whole processes timed
-# by the wall clock, medians. The figure to read is the ratio default / one
+# reference set (tests/reference/ReferenceWheels.cpp: the dense cases and
+# every type at 28800 px, the 8-track Gray wheel at every size), each with
+# the default threads and with --threads 1 in turn (A B, B A, A B ...),
+# whole processes timed by the wall clock, medians. The figure to read is the ratio default / one
 # thread: above 1 the threads make that wheel slower.
 #
 #   bench/threads.sh              every wheel, 3 runs each
 #   RUNS=5 bench/threads.sh       more runs
-#   CASES=dense|gray              one part only
+#   CASES=dense|types|gray        one part only
 #   THREADS=8 bench/threads.sh    A with --threads 8 instead of the default
 # BUILD is the build folder (default build), OUT the scratch folder.
 set -euo pipefail
@@ -16,7 +16,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build}
 OUT=${OUT:-/tmp/tarvex-threads}
 RUNS=${RUNS:-3}
-CASES=${CASES:-dense gray}
+CASES=${CASES:-dense types gray}
 RENDER=$BUILD/tarvex-render
 mkdir -p "$OUT"
 
@@ -37,23 +37,44 @@ A=()
 SLOWER=()
 NOISE=${NOISE:-1.03}  # ratios up to this are within the noise of a shared machine
 
-# row LABEL ARGS...: the wheel of ARGS on the default threads against one.
-row() {
-  local label=$1
+# pairs N ARGS...: N pairs of runs of the wheel of ARGS, A's walls into
+# a.t and one thread's into one.t.
+pairs() {
+  local n=$1 run
   shift
   : >"$OUT/a.t"
   : >"$OUT/one.t"
-  for _ in $(seq "$RUNS"); do
-    timed "$OUT/a.t" "$RENDER" "$@" "${A[@]}" -o "$OUT/a.bmp"
-    timed "$OUT/one.t" "$RENDER" "$@" --threads 1 -o "$OUT/one.bmp"
+  for run in $(seq "$n"); do  # A B, B A, A B, ...: neither always runs first
+    if (( run % 2 )); then
+      timed "$OUT/a.t" "$RENDER" "$@" "${A[@]}" -o "$OUT/a.bmp"
+      timed "$OUT/one.t" "$RENDER" "$@" --threads 1 -o "$OUT/one.bmp"
+    else
+      timed "$OUT/one.t" "$RENDER" "$@" --threads 1 -o "$OUT/one.bmp"
+      timed "$OUT/a.t" "$RENDER" "$@" "${A[@]}" -o "$OUT/a.bmp"
+    fi
   done
+}
+
+# row LABEL ARGS...: the wheel of ARGS on the default threads against one.
+# A row whose ratio passes the noise bound is measured again with three
+# times the runs (marked "again") before it counts as slower.
+row() {
+  local label=$1 a one note=""
+  shift
+  pairs "$RUNS" "$@"
   cmp -s "$OUT/a.bmp" "$OUT/one.bmp" || { echo "threads.sh: $label: the images differ" >&2; exit 1; }
-  local a one
-  a=$(median <"$OUT/a.t")
-  one=$(median <"$OUT/one.t")
-  awk -v l="$label" -v a="$a" -v o="$one" 'BEGIN {
-    printf "| %s | %.3f s | %.3f s | %.2f |\n", l, a, o, (o > 0 ? a / o : 0) }'
-  if awk -v a="$a" -v o="$one" -v n="$NOISE" 'BEGIN { exit !(a > o * n) }'; then SLOWER+=("$label"); fi
+  slower() {
+    a=$(median <"$OUT/a.t")
+    one=$(median <"$OUT/one.t")
+    awk -v a="$a" -v o="$one" -v n="$NOISE" 'BEGIN { exit !(a > o * n) }'
+  }
+  if slower; then
+    pairs $((3 * RUNS)) "$@"
+    note=" (again, $((3 * RUNS)) runs)"
+    slower && SLOWER+=("$label")
+  fi
+  awk -v l="$label" -v a="$a" -v o="$one" -v t="$note" 'BEGIN {
+    printf "| %s%s | %.3f s | %.3f s | %.2f |\n", l, t, a, o, (o > 0 ? a / o : 0) }'
 }
 
 # rows N TEXT: N copies of "-r TEXT".
@@ -104,6 +125,29 @@ if [[ " $CASES " == *" dense "* ]]; then
   runs8=()
   for t in 1 2 3 4 5 6 7 8; do runs8+=(-r "$(custom_runs 4096 $((7 * t)))"); done
   row "\"Custom\", 8 x 4096 cells in runs" -t CUS -n 8 "${WHEEL[@]}" "${runs8[@]}"
+fi
+
+# Every type on its fewest tracks and on 8, normal and negative, as the
+# reference set draws them at 28800 px (one Gray or binary track is not a
+# wheel the window makes: those two start at 2 tracks).
+if [[ " $CASES " == *" types "* ]]; then
+  header "every type, 28800 px"
+  for type in UNC IDX TWO TWI GRA BIN CUS; do
+    case $type in IDX | TWO) fewest=2 ;; TWI) fewest=3 ;; GRA | BIN) fewest=8 ;; *) fewest=1 ;; esac
+    for tracks in $(printf '%s\n' "$fewest" 8 | sort -un); do
+      args=(-t "$type" -n "$tracks" "${WHEEL[@]}")
+      case $type in
+        UNC) for t in $(seq "$tracks"); do args+=(-r $((12 + 4 * (t - 1)))); done ;;
+        CUS) for t in $(seq "$tracks"); do args+=(-r "$(custom_runs $((40 + 3 * (t - 1))) $((7 * t)))"); done ;;
+        IDX | TWO | TWI) args+=(-r 12) ;;
+      esac
+      # A blank track among the coded ones.
+      [[ $tracks == 8 && ( $type == UNC || $type == CUS ) ]] && args+=(--no-code 5)
+      label="$type, $tracks track$([ "$tracks" = 1 ] || echo s)"
+      row "$label" "${args[@]}"
+      row "$label, negative" "${args[@]}" --negative
+    done
+  done
 fi
 
 if [[ " $CASES " == *" gray "* ]]; then

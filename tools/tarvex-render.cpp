@@ -10,6 +10,7 @@
 // written; 4 the design file cannot be read.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -124,8 +125,10 @@ int ShowReport(const WheelReport& report, const RenderOptions& o, bool imageWarn
 
 // The wheel report, worked out on a thread of its own while the image is
 // drawn: neither depends on the other, and the report takes about as long
-// as drawing a small image. With one thread for the drawing (--threads 1,
-// a one-core machine), or no thread to be had, it is worked out at once.
+// as drawing a small image. Whichever comes to it first works it out: a
+// new thread can take milliseconds to be given a processor, and the
+// drawing may be done by then. With one thread for the drawing (--threads
+// 1, a one-core machine), or no thread to be had, it is worked out at once.
 class ReportAside {
  public:
   explicit ReportAside(const WheelDef& def) : def_(def) {
@@ -147,6 +150,7 @@ class ReportAside {
 
   // The report, once it is done; what making it threw is thrown here.
   const WheelReport& Get() {
+    Work();
     if (thread_.joinable()) thread_.join();
     if (error_) std::rethrow_exception(error_);
     return report_;
@@ -154,6 +158,7 @@ class ReportAside {
 
  private:
   void Work() {
+    if (taken_.exchange(true)) return;  // the other thread has it
     try {
       report_ = MakeWheelReport(def_);
     } catch (...) {
@@ -162,6 +167,7 @@ class ReportAside {
   }
 
   const WheelDef& def_;
+  std::atomic<bool> taken_{false};
   WheelReport report_;
   std::exception_ptr error_;
   std::thread thread_;
