@@ -667,15 +667,20 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   // often cover a small part of the image's rows.
   std::vector<int32_t> first(static_cast<size_t>(parts) + 1, height_);  // part p: rows first[p] ..
   first[0] = 0;
+  const int64_t half = (w + 1) / 2;  // a shallow stroke reaches this far above and below
+  // The rows y0 .. y1 a stroke may reach, false when none.
+  auto rowsOf = [&](const Segment& seg, int64_t& y0, int64_t& y1) {
+    const int64_t ay = ClampCoord(seg.ay), by = ClampCoord(seg.by);
+    y0 = std::max<int64_t>(0, std::min(ay, by) - half);
+    y1 = std::min<int64_t>(height_ - 1, std::max(ay, by) + half);
+    return y0 <= y1;
+  };
   if (parts > 1) {
     const int32_t bands = (height_ + kBandRows - 1) / kBandRows;
     std::vector<int64_t> work(static_cast<size_t>(bands) + 1, 0);  // strokes starting, ending
-    const int64_t half = (w + 1) / 2;  // a shallow stroke reaches this far above and below
+    int64_t y0 = 0, y1 = 0;
     for (const Segment& seg : segs) {
-      const int64_t y0 = std::max<int64_t>(0, std::min(ClampCoord(seg.ay), ClampCoord(seg.by)) - half);
-      const int64_t y1 =
-          std::min<int64_t>(height_ - 1, std::max(ClampCoord(seg.ay), ClampCoord(seg.by)) + half);
-      if (y0 > y1) continue;
+      if (!rowsOf(seg, y0, y1)) continue;
       ++work[static_cast<size_t>(y0 / kBandRows)];
       --work[static_cast<size_t>(y1 / kBandRows + 1)];
     }
@@ -701,7 +706,9 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
       ApplyBands(r0 / kBandRows, std::min(spanBands, (r1 + kBandRows - 1) / kBandRows));
     auto apply = [this](int32_t y, int32_t x0, int32_t x1) { ApplySpan(y, x0, x1, penColor_); };
     BandRows<decltype(apply)> band(r0, r1, width_, apply);
-    for (const Segment& seg : segs) StrokeRows(seg, w, r0, r1 - 1, band);
+    int64_t y0 = 0, y1 = 0;
+    for (const Segment& seg : segs)
+      if (rowsOf(seg, y0, y1) && y1 >= r0 && y0 < r1) StrokeRows(seg, w, r0, r1 - 1, band);
     band.Close(r0, r1);
   });
   if (pendingCount_ != 0) {  // all laid on
