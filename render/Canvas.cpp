@@ -667,15 +667,20 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   // often cover a small part of the image's rows.
   std::vector<int32_t> first(static_cast<size_t>(parts) + 1, height_);  // part p: rows first[p] ..
   first[0] = 0;
+  const int64_t half = (w + 1) / 2;  // a shallow stroke reaches this far above and below
+  // The rows y0 .. y1 a stroke may reach, false when none.
+  auto rowsOf = [&](const Segment& seg, int64_t& y0, int64_t& y1) {
+    const int64_t ay = ClampCoord(seg.ay), by = ClampCoord(seg.by);
+    y0 = std::max<int64_t>(0, std::min(ay, by) - half);
+    y1 = std::min<int64_t>(height_ - 1, std::max(ay, by) + half);
+    return y0 <= y1;
+  };
   if (parts > 1) {
     const int32_t bands = (height_ + kBandRows - 1) / kBandRows;
     std::vector<int64_t> work(static_cast<size_t>(bands) + 1, 0);  // strokes starting, ending
-    const int64_t half = (w + 1) / 2;  // a shallow stroke reaches this far above and below
+    int64_t y0 = 0, y1 = 0;
     for (const Segment& seg : segs) {
-      const int64_t y0 = std::max<int64_t>(0, std::min(ClampCoord(seg.ay), ClampCoord(seg.by)) - half);
-      const int64_t y1 =
-          std::min<int64_t>(height_ - 1, std::max(ClampCoord(seg.ay), ClampCoord(seg.by)) + half);
-      if (y0 > y1) continue;
+      if (!rowsOf(seg, y0, y1)) continue;
       ++work[static_cast<size_t>(y0 / kBandRows)];
       --work[static_cast<size_t>(y1 / kBandRows + 1)];
     }
@@ -701,7 +706,9 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
       ApplyBands(r0 / kBandRows, std::min(spanBands, (r1 + kBandRows - 1) / kBandRows));
     auto apply = [this](int32_t y, int32_t x0, int32_t x1) { ApplySpan(y, x0, x1, penColor_); };
     BandRows<decltype(apply)> band(r0, r1, width_, apply);
-    for (const Segment& seg : segs) StrokeRows(seg, w, r0, r1 - 1, band);
+    int64_t y0 = 0, y1 = 0;
+    for (const Segment& seg : segs)
+      if (rowsOf(seg, y0, y1) && y1 >= r0 && y0 < r1) StrokeRows(seg, w, r0, r1 - 1, band);
     band.Close(r0, r1);
   });
   if (pendingCount_ != 0) {  // all laid on
@@ -1079,13 +1086,58 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
     // Onwards last, so that it is taken next; the row after it will be wanted
     // soon, so ask for it now (a cell is filled row after row, each row far
     // from the last in memory).
-    const int32_t far = s.y + kAhead * s.dir;
-    if (far >= 0 && far < height_) {
-      const uint8_t* p = RowPtr(far);
-      for (int32_t b = xl >> 3; b <= (xr - 1) >> 3; b += 64) __builtin_prefetch(p + b);
-      __builtin_prefetch(p + ((xr - 1) >> 3));
+    auto ahead = [&](int32_t y, int32_t a, int32_t b) {
+      const int32_t far = y + kAhead * s.dir;
+      if (far >= 0 && far < height_) {
+        const uint8_t* p = RowPtr(far);
+        for (int32_t k = a >> 3; k <= (b - 1) >> 3; k += 64) __builtin_prefetch(p + k);
+        __builtin_prefetch(p + ((b - 1) >> 3));
+      }
+    };
+    ahead(s.y, xl, xr);
+    if constexpr (!Shared) {
+      // A narrow region goes on row after row as one run: each next run is
+      // found from a window of 64 pixels of its row, filled, and followed,
+      // without a seed; anything else (several runs, a run reaching past
+      // the window, a wide one) is left to the seeds.
+      int32_t y = s.y, a = xl, b = xr;
+      for (;;) {
+        const int32_t ny = y + s.dir;
+        if (ny < 0 || ny >= height_ || (spill && (ny < rowMin || ny > rowMax)) || a < 16 ||
+            a + 48 > width_ || b - a > 32)
+          break;
+        const int32_t x0 = a - 16, k = x0 >> 3, sh = x0 & 7;  // pixels x0 .. x0 + 63
+        const uint8_t* nrow = RowPtr(ny);
+        uint64_t w = spans::LoadBE(nrow, k, rowBytes) << sh;
+        if (sh != 0) w |= uint64_t{nrow[k + 8]} >> (8 - sh);  // pixel x0 + 64 - sh, in the row, is its first
+        if (open == Color::Black) w = ~w;                      // open pixels as 1 bits
+        const uint64_t span = (~uint64_t{0} >> 16) & (~uint64_t{0} << (63 - (b - 1 - x0)));
+        uint64_t run = w & span;
+        if (run == 0) {  // nothing onwards
+          y = ny;
+          a = b = -1;
+          break;
+        }
+        for (uint64_t m = 0; m != run;) {  // the runs through it, along the row
+          m = run;
+          run |= ((run << 1) | (run >> 1)) & w;
+        }
+        const uint64_t low = run >> __builtin_ctzll(run);
+        if ((run & (uint64_t{1} << 63 | 1)) != 0 || (low & (low + 1)) != 0) break;  // past, or several
+        const int32_t na = x0 + __builtin_clzll(run), nb = x0 + 64 - __builtin_ctzll(run);
+        ApplySpan(ny, na, nb, border);
+        // Back towards row y: only beyond the run filled there.
+        seedRuns(y, na, std::min(nb, a), -s.dir, na, nb);
+        seedRuns(y, std::max(na, b), nb, -s.dir, na, nb);
+        ahead(ny, na, nb);
+        y = ny;
+        a = na;
+        b = nb;
+      }
+      if (a >= 0) seedRuns(y + s.dir, a, b, s.dir, a, b);
+    } else {
+      seedRuns(s.y + s.dir, xl, xr, s.dir, xl, xr);
     }
-    seedRuns(s.y + s.dir, xl, xr, s.dir, xl, xr);
   }
 }
 

@@ -459,6 +459,7 @@ void WheelPainter::Edge(const TrackGeometry& t, AngleTable& angles, int64_t j) {
 void WheelPainter::FillCells() {
   // The lines are drawn: their angles and the memory of the line work go.
   angles_.DropEdges();
+  std::vector<Canvas::Segment>().swap(batch_);
   canvas_.Trim();
   canvas_.SetBrush(w_.InkColor);
   {

@@ -381,6 +381,57 @@ TEST(Canvas, RowLimitedFillsAndTheirSpillsEndAsOneFill) {
   }
 }
 
+// Narrow channels between strokes, followed row after row: slopes both
+// ways, channels that fork, narrow to nothing and widen, open into a wide
+// area or a side arm that goes back, near the image's sides and at its
+// ends, filled in both colours as the reference fills.
+TEST(Canvas, NarrowChannelsFillAsThePerPixelReference) {
+  struct L {
+    int ax, ay, bx, by, pen;
+  };
+  struct Scene {
+    std::vector<L> lines;
+    std::vector<Canvas::Point> seeds;
+  };
+  const std::vector<Scene> scenes = {
+      {{{10, 0, 60, 159, 3}, {15, 0, 66, 159, 3},      // 2 to 3 pixels, slanting right
+        {120, 0, 70, 159, 3}, {126, 0, 74, 159, 3},    // slanting left, narrowing
+        {140, 5, 150, 150, 1}, {144, 5, 160, 150, 1}, {146, 80, 152, 150, 1},  // widening, forked
+        {200, 0, 219, 100, 3}, {205, 0, 219, 90, 3},   // against the right side
+        {0, 20, 8, 159, 2}},                           // against the left side
+       {{38, 80}, {97, 80}, {148, 60}, {211, 20}, {2, 100}}},
+          // A channel that opens into a wide slot, and one with an arm that
+      // branches off backwards (up) from its side.
+      {{{99, 0, 99, 60, 1}, {106, 0, 106, 60, 1},  // into a slot one row high
+        {60, 60, 99, 60, 1}, {106, 60, 160, 60, 1}, {60, 62, 160, 62, 1},
+        {60, 60, 60, 62, 1}, {160, 60, 160, 62, 1},
+        {39, 0, 39, 120, 1}, {46, 0, 46, 90, 1}, {52, 0, 52, 120, 1}, {39, 120, 52, 120, 1}},
+       {{102, 5}, {42, 3}}},
+  };
+  const int w = 220, h = 160;
+  for (const Scene& scene : scenes)
+    for (const Color ink : {Color::Black, Color::White}) {
+      MonoImage img = Blank(w, h), want = Blank(w, h);
+      Canvas cv(img, Canvas::Batching::Never);
+      cv.SetBrush(tarvex::Inverse(ink));
+      cv.FillRect(0, 0, w, h);
+      ref::FillRect(want, 0, 0, w, h, tarvex::Inverse(ink));
+      for (const L& l : scene.lines) {
+        cv.SetPen(l.pen, ink);
+        cv.MoveTo(l.ax, l.ay);
+        cv.LineTo(l.bx, l.by);
+        ref::Line(want, l.ax, l.ay, l.bx, l.by, l.pen, ink);
+      }
+      cv.SetBrush(ink);
+      for (const Canvas::Point& p : scene.seeds) {
+        cv.FloodFill(p.x, p.y, ink);
+        ref::FloodFill(want, p.x, p.y, ink, ink);
+      }
+      cv.Flush();
+      EXPECT_EQ(Picture(img), Picture(want));
+    }
+}
+
 // The block reads of the narrow-cell mend against PixelAt, on random
 // pictures of widths around a word's, at every pixel and past the edges.
 TEST(Canvas, BlockReadsMatchThePixels) {

@@ -208,7 +208,8 @@ TEST(TarvexRender, HelpShowsTheInterface) {
            "  -t, --type TYPE      0..6 or UNC IDX TWO TWI GRA BIN CUS, any case (default 0)\n",
            "  -r, --row TEXT       the entry of the next track row, row 1 first; repeat per row\n",
            "      --no-code ROW    mark track row ROW (1..8) as \"No Code\"; repeatable\n",
-           "  -o, --output FILE    the BMP file to write; - for standard output\n"})
+           "  -o, --output FILE    the BMP file to write; - for standard output\n",
+           "      --threads N      draw on at most N threads, 1 to 256 (default: up to 4,\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
