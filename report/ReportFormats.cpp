@@ -100,6 +100,18 @@ class JsonObject {
   void Dbl(const char* key, double v, int prec) { Raw(key, Fixed(v, prec)); }
   void Bool(const char* key, bool v) { Raw(key, v ? "true" : "false"); }
   void Null(const char* key) { Raw(key, "null"); }
+  // An array of one element per item, each written by `item(element, out)`,
+  // one a line, straight into the output: a decode table's array is
+  // megabytes, not to be built apart and copied.
+  template <class T, class F>
+  void Array(const char* key, const std::vector<T>& items, F&& item) {
+    Raw(key, "[");
+    for (size_t k = 0; k < items.size(); ++k) {
+      out_ += k ? ",\n    " : "\n    ";
+      item(items[k], out_);
+    }
+    out_ += items.empty() ? "]" : "\n  ]";
+  }
   void Close() {
     out_ += "\n";
     out_.append(static_cast<size_t>(indent_), ' ');
@@ -112,17 +124,6 @@ class JsonObject {
   bool first_ = true;
 };
 
-// An array of one element per item, each written by `item(element, out)`,
-// one a line.
-template <class T, class F>
-std::string JsonArray(const std::vector<T>& items, F&& item) {
-  std::string arr = "[";
-  for (size_t k = 0; k < items.size(); ++k) {
-    arr += k ? ",\n    " : "\n    ";
-    item(items[k], arr);
-  }
-  return arr + (items.empty() ? "]" : "\n  ]");
-}
 
 // ---------------------------------------------------------------------------
 // CSV.
@@ -512,6 +513,7 @@ std::string ReportCsv(const WheelReport& r) {
 
 std::string ReportJson(const WheelReport& r) {
   std::string s;
+  s.reserve(65536 + 128 * r.Decode.size());  // the decode table is nearly all of it
   JsonObject top(s, 0);
   top.Str("format", "tarvex-wheel-report");
   top.Num("version", 1);
@@ -539,7 +541,7 @@ std::string ReportJson(const WheelReport& r) {
     o.Close();
     top.Raw(section, body);
   }
-  top.Raw("tracks", JsonArray(r.Tracks, [&](const TrackReport& t, std::string& o) {
+  top.Array("tracks", r.Tracks, [&](const TrackReport& t, std::string& o) {
     JsonObject to(o, 4);
     to.Num("track", t.Number);
     for (const TrackFigure& f : TrackFigures(r, t)) {
@@ -548,8 +550,8 @@ std::string ReportJson(const WheelReport& r) {
       else to.Raw(f.name, f.value);
     }
     to.Close();
-  }));
-  top.Raw("warnings", JsonArray(r.Warnings, [&](const ReportWarning& w, std::string& o) {
+  });
+  top.Array("warnings", r.Warnings, [&](const ReportWarning& w, std::string& o) {
     JsonObject wo(o, 4);
     wo.Str("kind", w.Kind);
     wo.Str("summary", w.Summary);
@@ -561,13 +563,13 @@ std::string ReportJson(const WheelReport& r) {
     else wo.Null("code");
     wo.Raw("positions", "[" + Positions(w.Positions, ',') + "]");
     wo.Close();
-  }));
-  top.Raw("decode", JsonArray(r.Decode, [&](const DecodeRow& d, std::string& o) {
+  });
+  top.Array("decode", r.Decode, [&](const DecodeRow& d, std::string& o) {
     o += "{\"index\": " + Int(d.Index) + ", \"start_deg\": " + Angle(d.StartDeg) +
          ", \"end_deg\": " + Angle(d.EndDeg) + ", \"bits\": " + JsonString(d.Bits) +
          ", \"code\": " + Int(d.Code) +
          ", \"decodes_to\": " + (d.DecodesTo >= 0 ? Int(d.DecodesTo) : "null") + "}";
-  }));
+  });
   if (r.Lookup.empty()) top.Null("lookup");
   else top.Raw("lookup", "[" + Positions(r.Lookup, ',') + "]");
   top.Close();
