@@ -5,8 +5,9 @@
 # (bench/peers, cairo) where it draws the same wheel (the 8-track Gray
 # wheel), whole processes timed by the wall clock, ours, the floor and the
 # peer in turn (A B C A B C ...), medians; the figures to read are the
-# ratios. Every peak of ours (/usr/bin/time) is checked against 125 MB
-# (MB of 2^20 bytes, as printed).
+# ratios; the peer's picture is checked (bench/check_bmp.py). Every peak of
+# ours (/usr/bin/time) is checked against 125 MB (MB of 2^20 bytes, as
+# printed).
 #
 #   bench/range.sh              every case, 3 runs each
 #   RUNS=5 bench/range.sh       more runs
@@ -69,9 +70,15 @@ row() {
   ours=$(cut -d' ' -f1 "$OUT/ours.t" | median)
   floor=$(cut -d' ' -f1 "$OUT/floor.t" | median)
   peak=$(cut -d' ' -f2 "$OUT/ours.t" | sort -g | tail -n1)
-  [ -z "$peer" ] || peerT=$(cut -d' ' -f1 "$OUT/peer.t" | median)
-  awk -v l="$label" -v s="$side" -v o="$ours" -v f="$floor" -v q="$peerT" -v p="$peak" 'BEGIN {
-    peer = q > 0 ? sprintf("%.3f s | %.2f", q, o / q) : "- | -"
+  local check=PASS
+  if [ -n "$peer" ]; then
+    peerT=$(cut -d' ' -f1 "$OUT/peer.t" | median)
+    # The peer's picture checked as the peers section checks it: a wrong
+    # picture gives no figure.
+    check=$("$PY" "$ROOT/bench/check_bmp.py" "$OUT/peer.bmp" --wheel gray8 --size "$side" | cut -d' ' -f1) || true
+  fi
+  awk -v l="$label" -v s="$side" -v o="$ours" -v f="$floor" -v q="$peerT" -v p="$peak" -v c="$check" 'BEGIN {
+    peer = c != "PASS" ? "picture " c " | -" : q > 0 ? sprintf("%.3f s | %.2f", q, o / q) : "- | -"
     printf "| %s | %d | %.3f s | %.3f s | %.2f | %s | %.0f MB |\n", l, s, o, f, (f > 0 ? o / f : 0), peer, p / 1024 }'
   if (( peak > PEAK_LIMIT_MB * 1024 )); then OVER+=("$label at $side px: $(( peak / 1024 )) MB"); fi
 }

@@ -1095,7 +1095,7 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
       }
     };
     ahead(s.y, xl, xr);
-    if constexpr (!Shared) {
+    {
       // A narrow region goes on row after row as one run: each next run is
       // found from a window of 64 pixels of its row, filled, and followed,
       // without a seed; anything else (several runs, a run reaching past
@@ -1106,11 +1106,20 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
         if (ny < 0 || ny >= height_ || (spill && (ny < rowMin || ny > rowMax)) || a < 16 ||
             a + 48 > width_ || b - a > 32)
           break;
-        const int32_t x0 = a - 16, k = x0 >> 3, sh = x0 & 7;  // pixels x0 .. x0 + 63
-        const uint8_t* nrow = RowPtr(ny);
-        uint64_t w = spans::LoadBE(nrow, k, rowBytes) << sh;
-        if (sh != 0) w |= uint64_t{nrow[k + 8]} >> (8 - sh);  // pixel x0 + 64 - sh, in the row, is its first
-        if (open == Color::Black) w = ~w;                      // open pixels as 1 bits
+        const int32_t x0 = a - 16, k = x0 >> 3;  // pixels x0 .. x0 + 63
+        uint8_t* nrow = RowPtr(ny);
+        uint64_t w;
+        if constexpr (Shared) {  // from the aligned words that hold them
+          const int64_t at = spans::AlignedOffset(nrow, k);
+          const int64_t o = x0 - 8 * at;  // 0 .. 63: the window's first pixel in the first word
+          w = spans::SharedWordBE(nrow, at) << o;
+          if (o != 0) w |= spans::SharedWordBE(nrow, at + 8) >> (64 - o);  // holds pixel x0 + 63
+        } else {
+          const int32_t sh = x0 & 7;
+          w = spans::LoadBE(nrow, k, rowBytes) << sh;
+          if (sh != 0) w |= uint64_t{nrow[k + 8]} >> (8 - sh);  // pixel x0 + 64 - sh, in the row, is its first
+        }
+        if (open == Color::Black) w = ~w;  // open pixels as 1 bits
         const uint64_t span = (~uint64_t{0} >> 16) & (~uint64_t{0} << (63 - (b - 1 - x0)));
         uint64_t run = w & span;
         if (run == 0) {  // nothing onwards
@@ -1125,7 +1134,11 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
         const uint64_t low = run >> __builtin_ctzll(run);
         if ((run & (uint64_t{1} << 63 | 1)) != 0 || (low & (low + 1)) != 0) break;  // past, or several
         const int32_t na = x0 + __builtin_clzll(run), nb = x0 + 64 - __builtin_ctzll(run);
-        ApplySpan(ny, na, nb, border);
+        if constexpr (Shared) {
+          spans::FillShared(nrow, na, nb, border);
+        } else {
+          ApplySpan(ny, na, nb, border);
+        }
         // Back towards row y: only beyond the run filled there.
         seedRuns(y, na, std::min(nb, a), -s.dir, na, nb);
         seedRuns(y, std::max(na, b), nb, -s.dir, na, nb);
@@ -1135,8 +1148,6 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
         b = nb;
       }
       if (a >= 0) seedRuns(y + s.dir, a, b, s.dir, a, b);
-    } else {
-      seedRuns(s.y + s.dir, xl, xr, s.dir, xl, xr);
     }
   }
 }

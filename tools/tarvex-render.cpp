@@ -9,6 +9,8 @@
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
 // written; 4 the design file cannot be read.
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -288,8 +290,8 @@ int WritePrint(const WheelDef& def, const MonoImage& wheel, const PrintChoice& p
 }
 
 // The BMP: the thumbnail, the full-size image or the print image. The report
-// is worked out meanwhile, once the image has its memory (a thread's own
-// memory arena would take address space the image may need); everything
+// is worked out meanwhile, once the image has its memory (the thread's
+// stack takes address space the image may need); everything
 // either prints comes out as if the report came first: its warnings and
 // file, then the image's own messages.
 int WriteRaster(const WheelDef& def, const RenderOptions& o, const PrintChoice& print) {
@@ -381,6 +383,13 @@ int Render(int argc, char** argv) {
 // exit status 3 with the reason, never in an abort. (A helper thread that
 // cannot start is no error at all: the drawing does its share itself.)
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Every thread allocates from the one heap: an arena of its own would
+  // reserve 64 MB of address space for each helper and for the report's
+  // thread, and under a limit on the address space a larger limit could
+  // then fail where a smaller one let the drawing through.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   InstallOutputCleanup();  // an interrupted write leaves no temporary file
 #if defined(__GLIBC__)
   // Blocks of 128 KB and more straight from the system and back to it when

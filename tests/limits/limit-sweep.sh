@@ -4,7 +4,8 @@
 # space (prlimit --as) and of the processes and threads (prlimit --nproc).
 # Every run must end with exit status 0 (written) or 3 (cannot allocate),
 # never by a signal; a run without any limit must write a file identical to
-# the one written under each process limit.
+# the one written under each process limit, and a limit that lets a run
+# through lets every larger one through too.
 #
 #   limit-sweep.sh RENDER [quick|full]
 #
@@ -19,7 +20,7 @@ if [ "$MODE" = full ]; then
   AS_MB=$(seq 20 4 400)
   NPROC=$(seq 1 20)
 else
-  AS_MB="20 40 64 100 108 120 128 140 148 200 400"
+  AS_MB="20 40 64 100 108 120 128 140 148 200 264 328 400"
   NPROC="1 2 5 9"
 fi
 ARGS=(-t GRA -n 8 --od 2.4 --id 0.5 --ppi 12000)
@@ -63,7 +64,14 @@ sweep() {
       fail=1
     fi
     seen[$rc]="${seen[$rc]:-} $v"
+    # More room never makes a run fail that less room let through.
+    if [ $rc = 0 ] && [ -z "${written:-}" ]; then written=$v; fi
+    if [ $rc != 0 ] && [ -n "${written:-}" ]; then
+      echo "FAIL $option=$v$suffix: exit $rc, though $written$suffix was enough"
+      fail=1
+    fi
   done
+  unset written
   for rc in "${!seen[@]}"; do echo "$title: exit $rc at $unit:${seen[$rc]}"; done
 }
 
