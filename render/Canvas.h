@@ -98,7 +98,7 @@ class Canvas {
   // LineTo for each in turn (the current position is left alone). The
   // strokes of a large image are shared out among the helper threads by
   // rows, and each row's overlapping strokes are laid on as one span: the
-  // way to draw many strokes that lie close together.
+  // way to draw many strokes, above all ones that lie close together.
   void StrokeAll(const std::vector<Segment>& segs);
 
   // Border flood fill: from the seed, every pixel reachable through pixels
