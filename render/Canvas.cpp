@@ -21,6 +21,14 @@ namespace {
 constexpr int64_t kCoordLimit = int64_t{1} << 26;
 constexpr int32_t kAhead = 6;  // rows a flood fill asks the memory for ahead of itself
 
+// Asks the memory for the bytes that hold pixels a .. b-1 (a < b) of a row.
+// Called from plain statements of the fills: GCC 12 dropped these
+// prefetches altogether when they sat in a lambda there.
+inline void PrefetchPixels(const uint8_t* row, int32_t a, int32_t b) {
+  for (int32_t k = a >> 3; k <= (b - 1) >> 3; k += 64) __builtin_prefetch(row + k);
+  __builtin_prefetch(row + ((b - 1) >> 3));
+}
+
 int64_t ClampCoord(int64_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 int64_t ClampPen(int32_t w) { return std::clamp<int64_t>(w, 1, kCoordLimit); }
 
@@ -1032,8 +1040,21 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
   const Color open = Inverse(border);
   if (spans::Get<Shared>(RowPtr(y), x) != open) return;
   const int32_t rowBytes = static_cast<int32_t>(stride_);
-  stack.clear();
-  stack.push_back({x, y, 0, 0, 0, 0, -1, 0});
+  // The stack as a plain array: a push is a store and a count, the vector
+  // grown only when full (rarely: it is kept from fill to fill).
+  if (stack.size() < 256) stack.resize(256);
+  Seed* seeds = stack.data();
+  size_t count = 0, room = stack.size();
+  auto grow = [&]() __attribute__((noinline, cold)) {
+    stack.resize(2 * room);
+    seeds = stack.data();
+    room = stack.size();
+  };
+  auto push = [&](const Seed& seed) __attribute__((always_inline)) {
+    if (__builtin_expect(count == room, 0)) grow();
+    seeds[count++] = seed;
+  };
+  push({x, y, 0, 0, 0, 0, -1, 0});
   // One seed per run of open pixels of row ny within a .. b-1. A run found
   // after a border pixel starts there, and one that ends before b ends at
   // the border pixel found: the seed carries both, so that the span need
@@ -1058,13 +1079,12 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
       a = spans::FindNext<Shared>(nrow, rowBytes, a, b, open);
       if (a >= b) break;
       const int32_t e = spans::FindNext<Shared>(nrow, rowBytes, a, b, border);
-      stack.push_back({a, ny, dir, xl, xr, a > from, e < b ? e : -1, 0});
+      push({a, ny, dir, xl, xr, a > from, e < b ? e : -1, 0});
       a = e;
     }
   };
-  while (!stack.empty()) {
-    const Seed s = stack.back();
-    stack.pop_back();
+  while (count != 0) {
+    const Seed s = seeds[--count];
     uint8_t* row = RowPtr(s.y);
     if (spans::Get<Shared>(row, s.x) != open) continue;  // filled since it was pushed
     const int32_t xl = s.left ? s.x : spans::FindPrev<Shared>(row, rowBytes, s.x, 0, border) + 1;
@@ -1086,15 +1106,9 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
     // Onwards last, so that it is taken next; the row after it will be wanted
     // soon, so ask for it now (a cell is filled row after row, each row far
     // from the last in memory).
-    auto ahead = [&](int32_t y, int32_t a, int32_t b) {
-      const int32_t far = y + kAhead * s.dir;
-      if (far >= 0 && far < height_) {
-        const uint8_t* p = RowPtr(far);
-        for (int32_t k = a >> 3; k <= (b - 1) >> 3; k += 64) __builtin_prefetch(p + k);
-        __builtin_prefetch(p + ((b - 1) >> 3));
-      }
-    };
-    ahead(s.y, xl, xr);
+    const int32_t dir = s.dir;
+    if (const int32_t far = s.y + kAhead * dir; far >= 0 && far < height_)
+      PrefetchPixels(RowPtr(far), xl, xr);
     {
       // A narrow region goes on row after row as one run: each next run is
       // found from a window of 64 pixels of its row, filled, and followed,
@@ -1142,7 +1156,8 @@ void Canvas::FillFrom(int32_t x, int32_t y, Color border, std::vector<Seed>& sta
         // Back towards row y: only beyond the run filled there.
         seedRuns(y, na, std::min(nb, a), -s.dir, na, nb);
         seedRuns(y, std::max(na, b), nb, -s.dir, na, nb);
-        ahead(ny, na, nb);
+        if (const int32_t far = ny + kAhead * dir; far >= 0 && far < height_)
+          PrefetchPixels(RowPtr(far), na, nb);
         y = ny;
         a = na;
         b = nb;
