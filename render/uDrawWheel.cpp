@@ -267,6 +267,24 @@ struct MendCell {
   const long double x = static_cast<long double>(dx), y = static_cast<long double>(dy);
   return c.a->c * y - c.a->s * x >= 0.5L && c.b->s * x - c.b->c * y >= 0.5L;
 }
+// Whether pixel (x, y) counts as the cell's own (see OpenAlongMiddle), the
+// centre at (cx, cy).
+inline bool OwnPixel(const MendCell& c, int32_t cx, int32_t cy, int32_t x, int32_t y) {
+  // fromA and toB in double precision lie within 2^-36 of the extended
+  // ones (|dx|, |dy| < 2^16; the edges' cosines and sines are doubles):
+  // clear of the bound by far more than that, the double decides.
+  constexpr double kClear = 1e-9;
+  const int64_t ix = int64_t{x} - cx, iy = int64_t{cy} - y;  // counter-clockwise up
+  const int64_t r2 = ix * ix + iy * iy;
+  if (r2 < int64_t{c.innermost} * c.innermost || r2 > int64_t{c.outermost} * c.outermost)
+    return false;
+  const double dx = static_cast<double>(ix), dy = static_cast<double>(iy);
+  const double fa = c.ca * dy - c.sa * dx;  // > 0: past edge A
+  const double tb = c.sb * dx - c.cb * dy;  // > 0: before edge B
+  if (fa < 0.5 - kClear || tb < 0.5 - kClear) return false;
+  if (fa >= 0.5 + kClear && tb >= 0.5 + kClear) return true;
+  return InsideExtended(c, ix, iy);
+}
 // False when no radius can hold a pixel of the cell's own.
 bool MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost,
                   int32_t cy, MendCell& c);
@@ -539,6 +557,21 @@ void WheelPainter::MendNarrowCells() {
     for (const MendCell& c : cells) OpenAlongMiddle(c, INT32_MIN, INT32_MAX, nullptr, fill);
     return;
   }
+  // The outer part of a narrow cell is mostly wide enough to be one region
+  // along its middle, which the bands below would find piece by piece,
+  // their bits read before it is ink: it is filled first, whole, from the
+  // middle point of the outermost radius where that is an open pixel of
+  // the cell's own (which the bands would flood too).
+  {
+    const int32_t cx = w_.CenterX, cy = w_.CenterY;
+    std::vector<Canvas::Point> outer;
+    for (const MendCell& c : cells) {
+      const int32_t px = cx + RoundSmallProduct(c.cm, &c.m->c, c.outermost);
+      const int32_t py = cy - RoundSmallProduct(c.sm, &c.m->s, c.outermost);
+      if (canvas_.PixelAt(px, py) != ink && OwnPixel(c, cx, cy, px, py)) outer.push_back({px, py});
+    }
+    canvas_.FloodFillAll(outer, ink);
+  }
   // Much to read: band of rows by band, each band's cells in turn, so that
   // the rows read stay in the cache, the bands shared among the helper
   // threads. A pocket found is filled at once, so that the rest of the
@@ -648,22 +681,7 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
       return;
   }
   const Color ink = w_.InkColor;
-  // fromA and toB in double precision lie within 2^-36 of the extended
-  // ones (|dx|, |dy| < 2^16; the edges' cosines and sines are doubles):
-  // clear of the bound by far more than that, the double decides.
-  const int64_t in2 = int64_t{c.innermost} * c.innermost, out2 = int64_t{c.outermost} * c.outermost;
-  constexpr double kClear = 1e-9;
-  auto inside = [&](int32_t x, int32_t y) {
-    const int64_t ix = int64_t{x} - cx, iy = int64_t{cy} - y;  // counter-clockwise up
-    const int64_t r2 = ix * ix + iy * iy;
-    if (r2 < in2 || r2 > out2) return false;
-    const double dx = static_cast<double>(ix), dy = static_cast<double>(iy);
-    const double fa = c.ca * dy - c.sa * dx;  // > 0: past edge A
-    const double tb = c.sb * dx - c.cb * dy;  // > 0: before edge B
-    if (fa < 0.5 - kClear || tb < 0.5 - kClear) return false;
-    if (fa >= 0.5 + kClear && tb >= 0.5 + kClear) return true;
-    return InsideExtended(c, ix, iy);
-  };
+  auto inside = [&](int32_t x, int32_t y) { return OwnPixel(c, cx, cy, x, y); };
   // A pixel found is flooded at once, so the block is read again after
   // each: the rest of its region is ink by then.
   auto look = [&](int32_t px, int32_t py) __attribute__((noinline)) {
