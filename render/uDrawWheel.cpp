@@ -86,8 +86,10 @@ struct RadiusScan {
   const uint64_t* bits;
   int32_t words, width;
 };
-__attribute__((target("avx2"), always_inline)) inline unsigned ScanFourRadii(const RadiusScan& a,
-                                                                               int32_t r) {
+// Of the radii kept, those rounded clear of a tie whose block is open by
+// the band's bits are also set in *open, their points in xs and ys.
+__attribute__((target("avx2"), always_inline)) inline unsigned ScanFourRadii(
+    const RadiusScan& a, int32_t r, unsigned* open, int32_t* xs, int32_t* ys) {
   const __m256d rr = _mm256_setr_pd(r, r + 1.0, r + 2.0, r + 3.0);
   const __m256d clear = _mm256_set1_pd(0.4999999);
   const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
@@ -117,19 +119,29 @@ __attribute__((target("avx2"), always_inline)) inline unsigned ScanFourRadii(con
   const __m256i shift = _mm256_cvtepi32_epi64(
       _mm_sub_epi32(_mm_set1_epi32(63), _mm_and_si128(px, _mm_set1_epi32(63))));
   const __m256i bit = _mm256_and_si256(_mm256_srlv_epi64(w, shift), _mm256_set1_epi64x(1));
-  const int open = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_set1_epi64x(1))));
+  const int isOpen = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_set1_epi64x(1))));
   const int rows = _mm_movemask_ps(_mm_castsi128_ps(inRows));
   const int cols = _mm_movemask_ps(_mm_castsi128_ps(inCols));
-  return static_cast<unsigned>(tieY | (rows & (tieX | ~cols | open))) & 15u;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(xs), px);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ys), py);
+  *open = static_cast<unsigned>(rows & cols & isOpen & ~tieX & ~tieY) & 15u;
+  return static_cast<unsigned>(tieY | (rows & (tieX | ~cols | isOpen))) & 15u;
 }
-// Calls need(r) for the radii from r on that ScanFourRadii keeps, four at
-// a time while four are left; returns the first radius not scanned.
-template <class Need>
+// For the radii from r on that ScanFourRadii keeps, in order, four at a
+// time while four are left: open(x, y) with the point of those it found
+// open, need(r) for the rest; returns the first radius not scanned.
+template <class Open, class Need>
 __attribute__((target("avx2"))) int32_t ScanRadii(const RadiusScan& a, int32_t r, int32_t rLast,
-                                                  Need&& need) {
-  for (; r + 3 <= rLast; r += 4)
-    for (unsigned keep = ScanFourRadii(a, r); keep != 0; keep &= keep - 1)
-      need(r + __builtin_ctz(keep));
+                                                  Open&& open, Need&& need) {
+  alignas(16) int32_t xs[4], ys[4];
+  for (; r + 3 <= rLast; r += 4) {
+    unsigned known;
+    for (unsigned keep = ScanFourRadii(a, r, &known, xs, ys); keep != 0; keep &= keep - 1) {
+      const int i = __builtin_ctz(keep);
+      if ((known >> i) & 1) open(xs[i], ys[i]);
+      else need(r + i);
+    }
+  }
   return r;
 }
 #endif
@@ -715,11 +727,12 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
   int32_t r = static_cast<int32_t>(rFirst);
 #if defined(__x86_64__)
   // Four radii at a time where the band's bits hold all the rows looked at;
-  // only those that need it are looked at one by one.
+  // a point found open is looked at from the scan's rounding, and only the
+  // rest that need it (near a tie, outside the bits) one by one.
   if (bits && by0 <= y0 && y1 <= by1 && HaveAvx2()) {
     const RadiusScan scan{smd, cmd, cx, cy, y0, y1, bits + static_cast<size_t>(y0 - by0) * words,
                           static_cast<int32_t>(words), static_cast<int32_t>(bw)};
-    r = ScanRadii(scan, r, static_cast<int32_t>(rLast), radius);
+    r = ScanRadii(scan, r, static_cast<int32_t>(rLast), look, radius);
   }
 #endif
   for (; r <= rLast; ++r) radius(r);
