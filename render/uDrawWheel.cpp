@@ -86,8 +86,10 @@ struct RadiusScan {
   const uint64_t* bits;
   int32_t words, width;
 };
-__attribute__((target("avx2"), always_inline)) inline unsigned ScanFourRadii(const RadiusScan& a,
-                                                                               int32_t r) {
+// Of the radii kept, those rounded clear of a tie whose block is open by
+// the band's bits are also set in *open, their points in xs and ys.
+__attribute__((target("avx2"), always_inline)) inline unsigned ScanFourRadii(
+    const RadiusScan& a, int32_t r, unsigned* open, int32_t* xs, int32_t* ys) {
   const __m256d rr = _mm256_setr_pd(r, r + 1.0, r + 2.0, r + 3.0);
   const __m256d clear = _mm256_set1_pd(0.4999999);
   const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
@@ -117,19 +119,29 @@ __attribute__((target("avx2"), always_inline)) inline unsigned ScanFourRadii(con
   const __m256i shift = _mm256_cvtepi32_epi64(
       _mm_sub_epi32(_mm_set1_epi32(63), _mm_and_si128(px, _mm_set1_epi32(63))));
   const __m256i bit = _mm256_and_si256(_mm256_srlv_epi64(w, shift), _mm256_set1_epi64x(1));
-  const int open = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_set1_epi64x(1))));
+  const int isOpen = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bit, _mm256_set1_epi64x(1))));
   const int rows = _mm_movemask_ps(_mm_castsi128_ps(inRows));
   const int cols = _mm_movemask_ps(_mm_castsi128_ps(inCols));
-  return static_cast<unsigned>(tieY | (rows & (tieX | ~cols | open))) & 15u;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(xs), px);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ys), py);
+  *open = static_cast<unsigned>(rows & cols & isOpen & ~tieX & ~tieY) & 15u;
+  return static_cast<unsigned>(tieY | (rows & (tieX | ~cols | isOpen))) & 15u;
 }
-// Calls need(r) for the radii from r on that ScanFourRadii keeps, four at
-// a time while four are left; returns the first radius not scanned.
-template <class Need>
+// For the radii from r on that ScanFourRadii keeps, in order, four at a
+// time while four are left: open(x, y) with the point of those it found
+// open, need(r) for the rest; returns the first radius not scanned.
+template <class Open, class Need>
 __attribute__((target("avx2"))) int32_t ScanRadii(const RadiusScan& a, int32_t r, int32_t rLast,
-                                                  Need&& need) {
-  for (; r + 3 <= rLast; r += 4)
-    for (unsigned keep = ScanFourRadii(a, r); keep != 0; keep &= keep - 1)
-      need(r + __builtin_ctz(keep));
+                                                  Open&& open, Need&& need) {
+  alignas(16) int32_t xs[4], ys[4];
+  for (; r + 3 <= rLast; r += 4) {
+    unsigned known;
+    for (unsigned keep = ScanFourRadii(a, r, &known, xs, ys); keep != 0; keep &= keep - 1) {
+      const int i = __builtin_ctz(keep);
+      if ((known >> i) & 1) open(xs[i], ys[i]);
+      else need(r + i);
+    }
+  }
   return r;
 }
 #endif
@@ -266,6 +278,24 @@ struct MendCell {
 [[gnu::noinline, gnu::cold]] bool InsideExtended(const MendCell& c, int64_t dx, int64_t dy) {
   const long double x = static_cast<long double>(dx), y = static_cast<long double>(dy);
   return c.a->c * y - c.a->s * x >= 0.5L && c.b->s * x - c.b->c * y >= 0.5L;
+}
+// Whether pixel (x, y) counts as the cell's own (see OpenAlongMiddle), the
+// centre at (cx, cy).
+inline bool OwnPixel(const MendCell& c, int32_t cx, int32_t cy, int32_t x, int32_t y) {
+  // fromA and toB in double precision lie within 2^-36 of the extended
+  // ones (|dx|, |dy| < 2^16; the edges' cosines and sines are doubles):
+  // clear of the bound by far more than that, the double decides.
+  constexpr double kClear = 1e-9;
+  const int64_t ix = int64_t{x} - cx, iy = int64_t{cy} - y;  // counter-clockwise up
+  const int64_t r2 = ix * ix + iy * iy;
+  if (r2 < int64_t{c.innermost} * c.innermost || r2 > int64_t{c.outermost} * c.outermost)
+    return false;
+  const double dx = static_cast<double>(ix), dy = static_cast<double>(iy);
+  const double fa = c.ca * dy - c.sa * dx;  // > 0: past edge A
+  const double tb = c.sb * dx - c.cb * dy;  // > 0: before edge B
+  if (fa < 0.5 - kClear || tb < 0.5 - kClear) return false;
+  if (fa >= 0.5 + kClear && tb >= 0.5 + kClear) return true;
+  return InsideExtended(c, ix, iy);
 }
 // False when no radius can hold a pixel of the cell's own.
 bool MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost,
@@ -539,6 +569,21 @@ void WheelPainter::MendNarrowCells() {
     for (const MendCell& c : cells) OpenAlongMiddle(c, INT32_MIN, INT32_MAX, nullptr, fill);
     return;
   }
+  // The outer part of a narrow cell is mostly wide enough to be one region
+  // along its middle, which the bands below would find piece by piece,
+  // their bits read before it is ink: it is filled first, whole, from the
+  // middle point of the outermost radius where that is an open pixel of
+  // the cell's own (which the bands would flood too).
+  {
+    const int32_t cx = w_.CenterX, cy = w_.CenterY;
+    std::vector<Canvas::Point> outer;
+    for (const MendCell& c : cells) {
+      const int32_t px = cx + RoundSmallProduct(c.cm, &c.m->c, c.outermost);
+      const int32_t py = cy - RoundSmallProduct(c.sm, &c.m->s, c.outermost);
+      if (canvas_.PixelAt(px, py) != ink && OwnPixel(c, cx, cy, px, py)) outer.push_back({px, py});
+    }
+    canvas_.FloodFillAll(outer, ink);
+  }
   // Much to read: band of rows by band, each band's cells in turn, so that
   // the rows read stay in the cache, the bands shared among the helper
   // threads. A pocket found is filled at once, so that the rest of the
@@ -648,22 +693,7 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
       return;
   }
   const Color ink = w_.InkColor;
-  // fromA and toB in double precision lie within 2^-36 of the extended
-  // ones (|dx|, |dy| < 2^16; the edges' cosines and sines are doubles):
-  // clear of the bound by far more than that, the double decides.
-  const int64_t in2 = int64_t{c.innermost} * c.innermost, out2 = int64_t{c.outermost} * c.outermost;
-  constexpr double kClear = 1e-9;
-  auto inside = [&](int32_t x, int32_t y) {
-    const int64_t ix = int64_t{x} - cx, iy = int64_t{cy} - y;  // counter-clockwise up
-    const int64_t r2 = ix * ix + iy * iy;
-    if (r2 < in2 || r2 > out2) return false;
-    const double dx = static_cast<double>(ix), dy = static_cast<double>(iy);
-    const double fa = c.ca * dy - c.sa * dx;  // > 0: past edge A
-    const double tb = c.sb * dx - c.cb * dy;  // > 0: before edge B
-    if (fa < 0.5 - kClear || tb < 0.5 - kClear) return false;
-    if (fa >= 0.5 + kClear && tb >= 0.5 + kClear) return true;
-    return InsideExtended(c, ix, iy);
-  };
+  auto inside = [&](int32_t x, int32_t y) { return OwnPixel(c, cx, cy, x, y); };
   // A pixel found is flooded at once, so the block is read again after
   // each: the rest of its region is ink by then.
   auto look = [&](int32_t px, int32_t py) __attribute__((noinline)) {
@@ -697,11 +727,12 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
   int32_t r = static_cast<int32_t>(rFirst);
 #if defined(__x86_64__)
   // Four radii at a time where the band's bits hold all the rows looked at;
-  // only those that need it are looked at one by one.
+  // a point found open is looked at from the scan's rounding, and only the
+  // rest that need it (near a tie, outside the bits) one by one.
   if (bits && by0 <= y0 && y1 <= by1 && HaveAvx2()) {
     const RadiusScan scan{smd, cmd, cx, cy, y0, y1, bits + static_cast<size_t>(y0 - by0) * words,
                           static_cast<int32_t>(words), static_cast<int32_t>(bw)};
-    r = ScanRadii(scan, r, static_cast<int32_t>(rLast), radius);
+    r = ScanRadii(scan, r, static_cast<int32_t>(rLast), look, radius);
   }
 #endif
   for (; r <= rLast; ++r) radius(r);
