@@ -181,8 +181,8 @@ class AngleTable {
     e.Set(TDrawWheel::DegToRad(Angle(j)));
     return e;
   }
-  // Edge j's double-precision cosine and sine, as EdgeD holds them, in
-  // doubles (the edges' strokes read them; EdgeD is the mend's).
+  // Edge j's cosine and sine from the double-precision functions (the
+  // edges' strokes and the mend read them).
   struct Fast {
     double c = 0, s = std::numeric_limits<double>::quiet_NaN();
   };
@@ -190,16 +190,6 @@ class AngleTable {
     if (edgeFast_.empty()) edgeFast_.resize(cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0);
     Fast& e = edgeFast_[static_cast<size_t>(j)];
     if (e.s != e.s) {
-      const double rad = TDrawWheel::DegToRad(Angle(j));
-      e.c = std::cos(rad);
-      e.s = std::sin(rad);
-    }
-    return e;
-  }
-  // Edge j from the double-precision cosine and sine.
-  const SinCos& EdgeD(int64_t j) {
-    SinCos& e = At(edgeD_, j);
-    if (!e.Known()) {
       const double rad = TDrawWheel::DegToRad(Angle(j));
       e.c = std::cos(rad);
       e.s = std::sin(rad);
@@ -217,10 +207,7 @@ class AngleTable {
   }
   // The lines are drawn: the edges' memory goes back (a dense wheel's
   // tables take megabytes beside the image), made again if the mend asks.
-  void DropEdges() {
-    std::vector<SinCos>().swap(edgeD_);
-    std::vector<Fast>().swap(edgeFast_);
-  }
+  void DropEdges() { std::vector<Fast>().swap(edgeFast_); }
 
  private:
   // Each table is made when first asked for: the mend's is needed only
@@ -231,7 +218,7 @@ class AngleTable {
   }
   int32_t cells_;
   float step_;
-  std::vector<SinCos> edgeD_, middle_;
+  std::vector<SinCos> middle_;
   std::vector<Fast> edgeFast_;
 };
 
@@ -263,12 +250,10 @@ void ForEachFilled(const TrackGeometry& t, F&& f) {
 // middle's cosines and sines (in the angle table, computed before the
 // helper threads read them) and the radii to look at.
 struct MendCell {
-  const SinCos* a;  // the start edge, from the double-precision functions
-  const SinCos* b;  // the end edge, likewise
   const SinCos* m;  // the middle, at extended precision
   double sm, cm;    // the middle's sine and cosine, in double precision
   double perSine;   // 1 / sm, 0 when the middle is horizontal
-  double ca, sa, cb, sb;  // the edges' cosines and sines (doubles already)
+  double ca, sa, cb, sb;  // the start (a) and end (b) edges' cosines and sines
   int32_t innermost, outermost;
   int32_t first;        // the first radius at which a pixel can be the cell's own
   int32_t top, bottom;  // the rows of the middle points, top <= bottom
@@ -277,7 +262,8 @@ struct MendCell {
 // for the pixels the double precision leaves in doubt.
 [[gnu::noinline, gnu::cold]] bool InsideExtended(const MendCell& c, int64_t dx, int64_t dy) {
   const long double x = static_cast<long double>(dx), y = static_cast<long double>(dy);
-  return c.a->c * y - c.a->s * x >= 0.5L && c.b->s * x - c.b->c * y >= 0.5L;
+  const long double ca = c.ca, sa = c.sa, cb = c.cb, sb = c.sb;
+  return ca * y - sa * x >= 0.5L && sb * x - cb * y >= 0.5L;
 }
 // Whether pixel (x, y) counts as the cell's own (see OpenAlongMiddle), the
 // centre at (cx, cy).
@@ -622,16 +608,16 @@ void WheelPainter::MendNarrowCells() {
 
 bool MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t outermost,
                   int32_t cy, MendCell& c) {
-  c.a = &angles.EdgeD(j - 1);
-  c.b = &angles.EdgeD(j);
+  const AngleTable::Fast& a = angles.EdgeFast(j - 1);
+  const AngleTable::Fast& b = angles.EdgeFast(j);
   c.m = &angles.Middle(j);
   c.sm = static_cast<double>(c.m->s);
   c.cm = static_cast<double>(c.m->c);
   c.perSine = std::fabs(c.sm) > 1e-12 ? 1 / c.sm : 0;
-  c.ca = static_cast<double>(c.a->c);
-  c.sa = static_cast<double>(c.a->s);
-  c.cb = static_cast<double>(c.b->c);
-  c.sb = static_cast<double>(c.b->s);
+  c.ca = a.c;
+  c.sa = a.s;
+  c.cb = b.c;
+  c.sb = b.s;
   c.innermost = innermost;
   c.outermost = outermost;
   // A pixel is the cell's own only when fromA + toB >= 1 (see inside), and
@@ -641,7 +627,7 @@ bool MakeMendCell(AngleTable& angles, int64_t j, int32_t innermost, int32_t oute
   // radius r lie within r + 3 of the centre, so below 1 / chord - 3 none is
   // the cell's own: those radii are passed over, with a wide margin for
   // rounding.
-  const long double sa = c.a->s, ca = c.a->c, sb = c.b->s, cb = c.b->c;
+  const long double sa = a.s, ca = a.c, sb = b.s, cb = b.c;
   const long double chord = std::sqrt((sb - sa) * (sb - sa) + (ca - cb) * (ca - cb));
   const long double below = chord > 0 ? 0.999L / chord - 3 : static_cast<long double>(INT32_MAX);
   if (below > outermost) return false;
