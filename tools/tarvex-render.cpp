@@ -9,14 +9,12 @@
 // report on stderr); 3 the image is empty, cannot be allocated or cannot be
 // written; 4 the design file cannot be read.
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <stdexcept>
-#include <exception>
 #include <system_error>
 #include <string>
 #include <thread>
@@ -389,15 +387,13 @@ int main(int argc, char** argv) {
   // thread, and under a limit on the address space a larger limit could
   // then fail where a smaller one let the drawing through.
   mallopt(M_ARENA_MAX, 1);
-#endif
-  InstallOutputCleanup();  // an interrupted write leaves no temporary file
-#if defined(__GLIBC__)
   // Blocks of 128 KB and more straight from the system and back to it when
   // freed: by default the allocator raises that bound as large blocks are
   // freed and then keeps the tables and vectors of a dense wheel beside
   // the image after their use (megabytes of the peak).
   mallopt(M_MMAP_THRESHOLD, 128 << 10);
 #endif
+  InstallOutputCleanup();  // an interrupted write leaves no temporary file
   try {
     return Render(argc, argv);
   } catch (const std::bad_alloc&) {
