@@ -2,6 +2,8 @@
 // threads there are, and a failing part reaches the caller.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -57,3 +59,27 @@ TEST(HelperThreads, TheSetCountHoldsForTheWholeProcess) {
   HelperThreads::SetThreads(0);
   EXPECT_EQ(HelperThreads::DefaultHelpers(), machine);
 }
+
+#if defined(__GLIBC__)
+// A side thread starts away from its creator's processor but ends up free
+// to run wherever its creator may: it must not stay pinned.
+TEST(SideThread, RunsItsBodyOnceWithTheCreatorsProcessors) {
+  cpu_set_t creator;
+  ASSERT_EQ(sched_getaffinity(0, sizeof creator, &creator), 0);
+  int runs = 0;
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  {
+    tarvex::SideThread t([&] {
+      ++runs;
+      sched_getaffinity(0, sizeof own, &own);
+    });
+    EXPECT_TRUE(t.Joinable());
+    t.Join();
+    EXPECT_FALSE(t.Joinable());
+    t.Join();  // once is enough
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(CPU_EQUAL(&own, &creator));
+}
+#endif
