@@ -1,10 +1,12 @@
 #include "render/HelperThreads.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <memory>
 #include <system_error>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace tarvex {
 
@@ -68,6 +70,28 @@ int HelperThreads::DefaultHelpers() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1;
 }
 
+int HelperThreads::ComputeHelpers() {
+  const int set = threadsSet.load(std::memory_order_relaxed);
+  if (set > 0) return set - 1;
+  // The processors this process may run on (a CPU affinity mask, taskset,
+  // a container's cpuset), counted once.
+  static const int processors = [] {
+#if defined(__linux__)
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+      return CPU_COUNT(&cpus);
+#endif
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+  }();
+  return std::max(std::min(processors, kMostThreads) - 1, DefaultHelpers());
+}
+
+int HelperThreads::ThreadsFor(int64_t threads) {
+  const int64_t least = DefaultHelpers() + 1, most = ComputeHelpers() + 1;
+  return static_cast<int>(std::clamp(threads, least, most));
+}
+
 void HelperThreads::SetThreads(int threads) {
   threadsSet.store(threads > 0 ? threads : 0, std::memory_order_relaxed);
 }
@@ -86,7 +110,10 @@ void HelperThreads::Start(int wanted) {
   if (static_cast<int>(threads_.size()) >= wanted) return;
   try {
     threads_.reserve(static_cast<size_t>(most_));  // no thread is ever moved
-    while (static_cast<int>(threads_.size()) < wanted) threads_.emplace_back([this] { Loop(); });
+    while (static_cast<int>(threads_.size()) < wanted) {
+      const int index = static_cast<int>(threads_.size());
+      threads_.emplace_back([this, index] { Loop(index); });
+    }
   } catch (...) {
     // Thread creation failed (std::system_error) or its state could not be
     // allocated (std::bad_alloc); nothing half-made is left behind. Do
@@ -108,6 +135,9 @@ void HelperThreads::Run(int parts, const std::function<void(int)>& part) {
     parts_ = parts;
     next_.store(0, std::memory_order_relaxed);
     error_ = nullptr;
+    // Only the helpers the parts need are woken: a set started for a
+    // large job is not all woken for every small one.
+    active_ = std::min(static_cast<int>(threads_.size()), parts - 1);
     open_ = true;
     busy_ = 0;
     ++generation_;
@@ -141,11 +171,11 @@ void HelperThreads::Work() {
   }
 }
 
-void HelperThreads::Loop() {
+void HelperThreads::Loop(int index) {
   uint64_t seen = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+    wake_.wait(lock, [&] { return stop_ || (generation_ != seen && index < active_); });
     if (stop_) return;
     seen = generation_;
     if (!open_) continue;  // woken too late: the caller has taken every part

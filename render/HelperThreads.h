@@ -72,6 +72,17 @@ class HelperThreads {
   // count set by SetThreads less one, or else up to three, fewer on a
   // smaller machine.
   static int DefaultHelpers();
+  // Threads worth using for compute-bound work besides the caller (a dense
+  // wheel's strokes, the narrow-cell scan, many small fills): the count set
+  // by SetThreads less one, or else one less than the processors this
+  // process may run on, at most kMostThreads - 1. Never below
+  // DefaultHelpers().
+  static int ComputeHelpers();
+  static constexpr int kMostThreads = 16;
+  // The threads, the caller included, for a compute-bound job worth
+  // `threads` of them: no fewer than DefaultHelpers() + 1, no more than
+  // ComputeHelpers() + 1.
+  static int ThreadsFor(int64_t threads);
   // The threads (the caller included) every drawing of this process uses
   // from now on; 0 or less: the machine's default again. For a whole
   // process, set before drawing starts (a command-line option).
@@ -79,7 +90,7 @@ class HelperThreads {
 
  private:
   void Start(int wanted);
-  void Loop();
+  void Loop(int index);
   void Work();
 
   int most_;
@@ -90,6 +101,7 @@ class HelperThreads {
   uint64_t generation_ = 0;  // one more for every job
   bool open_ = false;        // helpers may still join the current job
   int busy_ = 0;             // helpers that joined the current job and are in it
+  int active_ = 0;           // helpers 0 .. active_-1 are woken for it
   const std::function<void(int)>* part_ = nullptr;
   int parts_ = 0;
   std::atomic<int> next_{0};  // the next part to take
