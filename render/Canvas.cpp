@@ -404,8 +404,11 @@ void Canvas::AddSlab() {
   // Room in the lists first, so that a slab once mapped cannot be lost.
   slabs_.reserve(slabs_.size() + 1);
   chunks_.reserve(chunks_.size() + kSlabChunks);
+  // Handed out whole at once: the spans fill most of a slab, and taking
+  // its pages one fault at a time costs several times as long (a
+  // millisecond and more of a 4800 px wheel).
   void* slab = mmap(nullptr, kSlabChunks * sizeof(Chunk), PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (slab == MAP_FAILED) throw std::bad_alloc();
   slabs_.push_back(slab);
   Chunk* first = static_cast<Chunk*>(slab);
