@@ -404,8 +404,11 @@ void Canvas::AddSlab() {
   // Room in the lists first, so that a slab once mapped cannot be lost.
   slabs_.reserve(slabs_.size() + 1);
   chunks_.reserve(chunks_.size() + kSlabChunks);
+  // Handed out whole at once: the spans fill most of a slab, and taking
+  // its pages one fault at a time costs several times as long (a
+  // millisecond and more of a 4800 px wheel).
   void* slab = mmap(nullptr, kSlabChunks * sizeof(Chunk), PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (slab == MAP_FAILED) throw std::bad_alloc();
   slabs_.push_back(slab);
   Chunk* first = static_cast<Chunk*>(slab);
@@ -668,7 +671,11 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   if (segs.empty() || width_ <= 0 || height_ <= 0) return;
   if (pendingCount_ != 0 || penColor_ != base_) clean_ = false;
   const int64_t w = ClampPen(penWidth_);
-  const int threads = defer_ ? HelperThreads::DefaultHelpers() + 1 : 1;
+  // The rows of line work: a dense wheel's strokes cross millions, work
+  // for every processor.
+  int64_t strokeRows = 0;
+  for (const Segment& seg : segs) strokeRows += std::abs(int64_t{seg.by} - seg.ay) + w;
+  const int threads = !defer_ ? 1 : HelperThreads::ThreadsFor(strokeRows >> 21);
   const int32_t parts = threads == 1 ? 1 : 4 * threads;  // uneven parts even out
   // The parts are whole bands of kBandRows rows (those of the collected
   // spans), about as many strokes crossing each: the strokes of one track
@@ -927,8 +934,9 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
   if (border != base_) clean_ = false;
   // Threads only pay off for an image beyond the caches. Filling in the
   // base colour would clear the dirty marks, which are not shared: alone.
-  const int threads =
-      !defer_ || border == base_ || seeds.size() < 8 ? 1 : HelperThreads::DefaultHelpers() + 1;
+  const int threads = !defer_ || border == base_ || seeds.size() < 8
+                          ? 1
+                          : HelperThreads::ThreadsFor(static_cast<int64_t>(seeds.size() >> 9));
   if (threads == 1) {
     if (!defer_ && border != base_ && FillAllByRows(seeds, border)) return;
     for (const Point& p : seeds)

@@ -363,7 +363,7 @@ class Canvas {
 
   // Shared by the flushes and fills of this surface, started when first
   // needed.
-  HelperThreads helpers_{HelperThreads::DefaultHelpers()};
+  HelperThreads helpers_{HelperThreads::ComputeHelpers()};
 
   int32_t penWidth_ = 1;
   Color penColor_ = Color::Black;

@@ -1,17 +1,95 @@
 #include "render/HelperThreads.h"
 
 #include <algorithm>
+#include <memory>
+#include <system_error>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace tarvex {
 
 namespace {
 std::atomic<int> threadsSet{0};  // 0: the machine's default
+
+struct Launch {
+  std::function<void()> body;
+#if defined(__GLIBC__)
+  cpu_set_t allowed;     // the creator's processors, the thread's own once it runs
+  bool restore = false;  // the thread was started on fewer
+#endif
+};
+
+void* RunLaunch(void* arg) noexcept {  // an exception out of body ends the process, as in std::thread
+  const std::unique_ptr<Launch> launch(static_cast<Launch*>(arg));
+#if defined(__GLIBC__)
+  if (launch->restore) pthread_setaffinity_np(pthread_self(), sizeof launch->allowed, &launch->allowed);
+#endif
+  launch->body();
+  return nullptr;
+}
+
 }  // namespace
+
+SideThread::SideThread(std::function<void()> body) {
+  auto launch = std::make_unique<Launch>();
+  launch->body = std::move(body);
+  pthread_attr_t attr;
+  if (const int rc = pthread_attr_init(&attr); rc != 0)
+    throw std::system_error(rc, std::generic_category(), "cannot start a thread");
+#if defined(__GLIBC__)
+  // Every processor the creator may use but the one it runs on; with no
+  // other, wherever the system places it.
+  if (sched_getaffinity(0, sizeof launch->allowed, &launch->allowed) == 0) {
+    cpu_set_t away = launch->allowed;
+    const int here = sched_getcpu();
+    if (here >= 0 && here < CPU_SETSIZE && CPU_ISSET(here, &away)) {
+      CPU_CLR(here, &away);
+      launch->restore =
+          CPU_COUNT(&away) > 0 && pthread_attr_setaffinity_np(&attr, sizeof away, &away) == 0;
+    }
+  }
+#endif
+  const int rc = pthread_create(&thread_, &attr, RunLaunch, launch.get());
+  pthread_attr_destroy(&attr);
+  if (rc != 0) throw std::system_error(rc, std::generic_category(), "cannot start a thread");
+  launch.release();  // the thread's own now
+  running_ = true;
+}
+
+void SideThread::Join() {
+  if (!running_) return;
+  pthread_join(thread_, nullptr);
+  running_ = false;
+}
 
 int HelperThreads::DefaultHelpers() {
   const int set = threadsSet.load(std::memory_order_relaxed);
   if (set > 0) return set - 1;
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1;
+}
+
+int HelperThreads::ComputeHelpers() {
+  const int set = threadsSet.load(std::memory_order_relaxed);
+  if (set > 0) return set - 1;
+  // The processors this process may run on (a CPU affinity mask, taskset,
+  // a container's cpuset), counted once.
+  static const int processors = [] {
+#if defined(__linux__)
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+      return CPU_COUNT(&cpus);
+#endif
+    return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+  }();
+  return std::max(std::min(processors, kMostThreads) - 1, DefaultHelpers());
+}
+
+int HelperThreads::ThreadsFor(int64_t threads) {
+  const int64_t least = DefaultHelpers() + 1, most = ComputeHelpers() + 1;
+  return static_cast<int>(std::clamp(threads, least, most));
 }
 
 void HelperThreads::SetThreads(int threads) {
@@ -24,7 +102,7 @@ HelperThreads::~HelperThreads() {
     stop_ = true;
   }
   wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (SideThread& t : threads_) t.Join();
 }
 
 void HelperThreads::Start(int wanted) {
@@ -32,7 +110,10 @@ void HelperThreads::Start(int wanted) {
   if (static_cast<int>(threads_.size()) >= wanted) return;
   try {
     threads_.reserve(static_cast<size_t>(most_));  // no thread is ever moved
-    while (static_cast<int>(threads_.size()) < wanted) threads_.emplace_back([this] { Loop(); });
+    while (static_cast<int>(threads_.size()) < wanted) {
+      const int index = static_cast<int>(threads_.size());
+      threads_.emplace_back([this, index] { Loop(index); });
+    }
   } catch (...) {
     // Thread creation failed (std::system_error) or its state could not be
     // allocated (std::bad_alloc); nothing half-made is left behind. Do
@@ -54,14 +135,21 @@ void HelperThreads::Run(int parts, const std::function<void(int)>& part) {
     parts_ = parts;
     next_.store(0, std::memory_order_relaxed);
     error_ = nullptr;
-    busy_ = static_cast<int>(threads_.size());
+    // Only the helpers the parts need are woken: a set started for a
+    // large job is not all woken for every small one.
+    active_ = std::min(static_cast<int>(threads_.size()), parts - 1);
+    open_ = true;
+    busy_ = 0;
     ++generation_;
   }
   wake_.notify_all();
   Work();
   std::exception_ptr error;
   {
+    // Every part is taken: a helper not in the job by now would find
+    // nothing left to do. Only those in it are waited for.
     std::unique_lock<std::mutex> lock(mutex_);
+    open_ = false;
     done_.wait(lock, [this] { return busy_ == 0; });
     part_ = nullptr;
     error = error_;
@@ -83,17 +171,19 @@ void HelperThreads::Work() {
   }
 }
 
-void HelperThreads::Loop() {
+void HelperThreads::Loop(int index) {
   uint64_t seen = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+    wake_.wait(lock, [&] { return stop_ || (generation_ != seen && index < active_); });
     if (stop_) return;
     seen = generation_;
+    if (!open_) continue;  // woken too late: the caller has taken every part
+    ++busy_;
     lock.unlock();
     Work();
     lock.lock();
-    if (--busy_ == 0) done_.notify_one();
+    if (--busy_ == 0 && !open_) done_.notify_one();
   }
 }
 

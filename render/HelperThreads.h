@@ -18,7 +18,37 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 namespace tarvex {
+
+// A thread of its own, joined when destroyed. It starts on another
+// processor than its creator's where the process may run on one, and may
+// then run anywhere the process may: a new thread started on its
+// creator's processor can keep that processor for milliseconds, and the
+// creator, which meant to go on with its own work meanwhile, waits.
+class SideThread {
+ public:
+  SideThread() = default;
+  // Throws std::system_error when the thread cannot be started and
+  // std::bad_alloc, as std::thread does.
+  explicit SideThread(std::function<void()> body);
+  ~SideThread() { Join(); }
+  SideThread(SideThread&& o) noexcept : thread_(o.thread_), running_(o.running_) {
+    o.running_ = false;
+  }
+  SideThread& operator=(SideThread&&) = delete;
+  SideThread(const SideThread&) = delete;
+  SideThread& operator=(const SideThread&) = delete;
+
+  bool Joinable() const { return running_; }
+  // Waits for the thread to end (nothing when it was joined already).
+  void Join();
+
+ private:
+  pthread_t thread_{};
+  bool running_ = false;
+};
 
 class HelperThreads {
  public:
@@ -31,6 +61,8 @@ class HelperThreads {
   // Runs part(0) .. part(parts - 1), each once, on the caller's thread and
   // on up to parts - 1 helpers, and returns when all have ended. The first
   // exception a part throws is thrown here, after the other parts ended.
+  // A helper that wakes only once every part is taken takes no part: the
+  // caller does not wait for it.
   void Run(int parts, const std::function<void(int)>& part);
 
   // The helpers running now.
@@ -40,6 +72,17 @@ class HelperThreads {
   // count set by SetThreads less one, or else up to three, fewer on a
   // smaller machine.
   static int DefaultHelpers();
+  // Threads worth using for compute-bound work besides the caller (a dense
+  // wheel's strokes, the narrow-cell scan, many small fills): the count set
+  // by SetThreads less one, or else one less than the processors this
+  // process may run on, at most kMostThreads - 1. Never below
+  // DefaultHelpers().
+  static int ComputeHelpers();
+  static constexpr int kMostThreads = 16;
+  // The threads, the caller included, for a compute-bound job worth
+  // `threads` of them: no fewer than DefaultHelpers() + 1, no more than
+  // ComputeHelpers() + 1.
+  static int ThreadsFor(int64_t threads);
   // The threads (the caller included) every drawing of this process uses
   // from now on; 0 or less: the machine's default again. For a whole
   // process, set before drawing starts (a command-line option).
@@ -47,16 +90,18 @@ class HelperThreads {
 
  private:
   void Start(int wanted);
-  void Loop();
+  void Loop(int index);
   void Work();
 
   int most_;
-  std::vector<std::thread> threads_;
+  std::vector<SideThread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   bool stop_ = false;
   uint64_t generation_ = 0;  // one more for every job
-  int busy_ = 0;             // helpers still in the current job
+  bool open_ = false;        // helpers may still join the current job
+  int busy_ = 0;             // helpers that joined the current job and are in it
+  int active_ = 0;           // helpers 0 .. active_-1 are woken for it
   const std::function<void(int)>* part_ = nullptr;
   int parts_ = 0;
   std::atomic<int> next_{0};  // the next part to take

@@ -23,9 +23,30 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 // The storage is a whole number of 8-byte words from an 8-byte boundary:
 // threads that share the image read it as aligned words (Spans.h).
+// Smaller images from the allocator, their pages handed out at once where
+// they are many: one call for all costs about half of what taking them one
+// fault at a time while the image is painted white does.
+constexpr size_t kPopulateFrom = size_t{64} << 10;  // [in bytes]
+
+void Populate(void* p, size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  const uintptr_t page = 4096;
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(page - 1);
+  // A hint: where the system has no such call, the pages come as written.
+  if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
 uint8_t* AllocateBits(size_t bytes) {
   bytes = (bytes + 7) / 8 * 8;
-  if (bytes < 2 * kHugePage) return static_cast<uint8_t*>(std::malloc(bytes));
+  if (bytes < 2 * kHugePage) {
+    void* p = std::malloc(bytes);
+    if (p && bytes >= kPopulateFrom) Populate(p, bytes);
+    return static_cast<uint8_t*>(p);
+  }
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* p = nullptr;
   if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;

@@ -1,6 +1,7 @@
 #include "render/uDrawWheel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -581,16 +582,21 @@ void WheelPainter::MendNarrowCells() {
   constexpr int32_t kBandRows = 64, kReach = 24;  // rows a fill may go past its band
   static_assert(2 * kReach + 2 < kBandRows, "the rows of bands two apart must not meet");
   const int32_t bands = std::max((g_.Side + kBandRows - 1) / kBandRows, 1);
-  const int threads = HelperThreads::DefaultHelpers() + 1;
+  // The scan is compute-bound: a thread for every 2^20 radii, up to the
+  // processors there are; each takes the next band of its pass when done
+  // with one, so that a thread that got no processor for a while holds up
+  // none of the others.
+  const int threads = HelperThreads::ThreadsFor(work >> 20);
   std::vector<std::vector<Canvas::Point>> spills(static_cast<size_t>(2 * threads));
   for (int32_t pass = 0; pass < 2; ++pass) {
+    std::atomic<int32_t> next{0};  // the next band of the pass, counted from 0
     canvas_.Helpers().Run(threads, [&](int t) {
       // Each thread's own, apart from the others' (one cache line written
       // by two threads would pass between them on every push).
       OpenBlocks b;
       Canvas::FillStack stack;
       std::vector<Canvas::Point> spill;
-      for (int32_t band = pass + 2 * t; band < bands; band += 2 * threads) {
+      for (int32_t band; (band = pass + 2 * next.fetch_add(1, std::memory_order_relaxed)) < bands;) {
         const int32_t y0 = band * kBandRows, y1 = y0 + kBandRows;
         auto fill = [&](int32_t x, int32_t y) {
           canvas_.FloodFillRows(x, y, ink, y0 - kReach, y1 - 1 + kReach, stack, spill);

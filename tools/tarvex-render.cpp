@@ -13,11 +13,11 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 #include <string>
-#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>  // mallopt
 #endif
@@ -125,7 +125,8 @@ int ShowReport(const WheelReport& report, const RenderOptions& o, bool imageWarn
 
 // The wheel report, worked out on a thread of its own while the image is
 // drawn: neither depends on the other, and the report takes about as long
-// as drawing a small image. Whichever comes to it first works it out: a
+// as drawing a small image. The thread starts away from the drawing's
+// processor (SideThread). Whichever comes to it first works it out: a
 // new thread can take milliseconds to be given a processor, and the
 // drawing may be done by then. With one thread for the drawing (--threads
 // 1, a one-core machine), or no thread to be had, it is worked out at once.
@@ -137,21 +138,19 @@ class ReportAside {
       return;
     }
     try {
-      thread_ = std::thread([this] { Work(); });
+      thread_ = std::make_unique<SideThread>([this] { Work(); });
     } catch (...) {  // std::system_error, std::bad_alloc
       Work();
     }
   }
-  ~ReportAside() {
-    if (thread_.joinable()) thread_.join();
-  }
+  ~ReportAside() = default;
   ReportAside(const ReportAside&) = delete;
   ReportAside& operator=(const ReportAside&) = delete;
 
   // The report, once it is done; what making it threw is thrown here.
   const WheelReport& Get() {
     Work();
-    if (thread_.joinable()) thread_.join();
+    thread_.reset();  // joined
     if (error_) std::rethrow_exception(error_);
     return report_;
   }
@@ -170,7 +169,7 @@ class ReportAside {
   std::atomic<bool> taken_{false};
   WheelReport report_;
   std::exception_ptr error_;
-  std::thread thread_;
+  std::unique_ptr<SideThread> thread_;
 };
 
 int AllocationFailed(int64_t side) {

@@ -2,6 +2,8 @@
 // threads there are, and a failing part reaches the caller.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -14,7 +16,9 @@ using tarvex::HelperThreads;
 TEST(HelperThreads, EveryPartRunsOnceInEveryJob) {
   for (int helpers : {0, 1, 3}) {
     HelperThreads set(helpers);
-    for (int parts : {1, 2, 4, 17, 100}) {  // fewer and more parts than threads, one set reused
+    // Fewer and more parts than threads, one set reused, small jobs after
+    // the set has grown for a large one.
+    for (int parts : {1, 2, 4, 17, 100, 2, 3, 1, 5}) {
       std::vector<std::atomic<int>> runs(static_cast<size_t>(parts));
       set.Run(parts, [&](int i) { runs[static_cast<size_t>(i)].fetch_add(1); });
       for (int i = 0; i < parts; ++i)
@@ -52,8 +56,42 @@ TEST(HelperThreads, TheSetCountHoldsForTheWholeProcess) {
   const int machine = HelperThreads::DefaultHelpers();
   HelperThreads::SetThreads(1);
   EXPECT_EQ(HelperThreads::DefaultHelpers(), 0);
+  EXPECT_EQ(HelperThreads::ComputeHelpers(), 0);
+  EXPECT_EQ(HelperThreads::ThreadsFor(40), 1);
   HelperThreads::SetThreads(12);
   EXPECT_EQ(HelperThreads::DefaultHelpers(), 11);
+  EXPECT_EQ(HelperThreads::ComputeHelpers(), 11);
   HelperThreads::SetThreads(0);
   EXPECT_EQ(HelperThreads::DefaultHelpers(), machine);
+  // Compute-bound work may take more threads than memory-bound work, never
+  // fewer and never more than the processors allow.
+  const int compute = HelperThreads::ComputeHelpers();
+  EXPECT_GE(compute, machine);
+  EXPECT_LT(compute, HelperThreads::kMostThreads);
+  EXPECT_EQ(HelperThreads::ThreadsFor(0), machine + 1);
+  EXPECT_EQ(HelperThreads::ThreadsFor(int64_t{1} << 40), compute + 1);
 }
+
+#if defined(__GLIBC__)
+// A side thread starts away from its creator's processor but ends up free
+// to run wherever its creator may: it must not stay pinned.
+TEST(SideThread, RunsItsBodyOnceWithTheCreatorsProcessors) {
+  cpu_set_t creator;
+  ASSERT_EQ(sched_getaffinity(0, sizeof creator, &creator), 0);
+  int runs = 0;
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  {
+    tarvex::SideThread t([&] {
+      ++runs;
+      sched_getaffinity(0, sizeof own, &own);
+    });
+    EXPECT_TRUE(t.Joinable());
+    t.Join();
+    EXPECT_FALSE(t.Joinable());
+    t.Join();  // once is enough
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(CPU_EQUAL(&own, &creator));
+}
+#endif
