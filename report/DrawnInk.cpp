@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <vector>
 #if defined(__SSE2__)
@@ -133,7 +134,9 @@ constexpr int64_t kStretch = 128;  // samples of each worked out at a time
 // cosine and sine, turned by its own step's cosine and sine at every
 // sample. Steps writes each sample's pixel offset from the centre, x and y
 // rounded in the current rounding mode as std::lrint rounds them (x in the
-// low half of the key, y in the high half), and moves every lane on.
+// low half of the key, y in the high half), sets the bit of each sample
+// whose pixel is not the one of the sample before in its lane, and moves
+// every lane on.
 class Rotation {
  public:
   void Set(int l, double c, double s, double cd, double sd) {
@@ -144,7 +147,10 @@ class Rotation {
   }
 
   // r is a radius of an image, far below 2^30: every offset fits 32 bits.
-  void Steps(double r, int64_t n, uint64_t (*keys)[kLanes]) {
+  // n <= kStretch.
+  void Steps(double r, int64_t n, uint64_t (*keys)[kLanes], uint64_t (*changes)[kStretch / 64]) {
+    for (int l = 0; l < kLanes; ++l)
+      for (int64_t w = 0; w < kStretch / 64; ++w) changes[l][w] = 0;
 #if defined(__SSE2__)
     static_assert(kLanes == 4);
     const __m128d rv = _mm_set1_pd(r);
@@ -152,11 +158,21 @@ class Rotation {
     __m128d s0 = _mm_loadu_pd(s_), s1 = _mm_loadu_pd(s_ + 2);
     const __m128d cd0 = _mm_loadu_pd(cd_), cd1 = _mm_loadu_pd(cd_ + 2);
     const __m128d sd0 = _mm_loadu_pd(sd_), sd1 = _mm_loadu_pd(sd_ + 2);
+    __m128i last0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last_));
+    __m128i last1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last_ + 2));
+    // Per sample, a bit for each half of each lane's key that is as before.
+    alignas(8) uint8_t same[kStretch];
     for (int64_t i = 0; i < n; ++i) {
       const __m128i x0 = _mm_cvtpd_epi32(_mm_mul_pd(c0, rv)), y0 = _mm_cvtpd_epi32(_mm_mul_pd(s0, rv));
       const __m128i x1 = _mm_cvtpd_epi32(_mm_mul_pd(c1, rv)), y1 = _mm_cvtpd_epi32(_mm_mul_pd(s1, rv));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&keys[i][0]), _mm_unpacklo_epi32(x0, y0));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&keys[i][2]), _mm_unpacklo_epi32(x1, y1));
+      const __m128i k0 = _mm_unpacklo_epi32(x0, y0), k1 = _mm_unpacklo_epi32(x1, y1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&keys[i][0]), k0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&keys[i][2]), k1);
+      same[i] = static_cast<uint8_t>(
+          _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(k0, last0))) |
+          _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(k1, last1))) << 4);
+      last0 = k0;
+      last1 = k1;
       const __m128d n0 = _mm_sub_pd(_mm_mul_pd(c0, cd0), _mm_mul_pd(s0, sd0));
       const __m128d n1 = _mm_sub_pd(_mm_mul_pd(c1, cd1), _mm_mul_pd(s1, sd1));
       s0 = _mm_add_pd(_mm_mul_pd(s0, cd0), _mm_mul_pd(c0, sd0));
@@ -168,12 +184,30 @@ class Rotation {
     _mm_storeu_pd(c_ + 2, c1);
     _mm_storeu_pd(s_, s0);
     _mm_storeu_pd(s_ + 2, s1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last_), last0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last_ + 2), last1);
+    const int64_t blocks = (n + 7) / 8 * 8;
+    for (int64_t i = n; i < blocks; ++i) same[i] = 0xff;
+    // Eight samples at a time: lane l's two bits of each sample's byte,
+    // both set where it stays, gathered into eight bits of its mask.
+    constexpr uint64_t kLow = 0x0101010101010101u, kGather = 0x0102040810204080u;
+    for (int64_t i = 0; i < blocks; i += 8) {
+      uint64_t bytes = 0;
+      std::memcpy(&bytes, same + i, 8);
+      for (int l = 0; l < kLanes; ++l) {
+        const uint64_t moved = ~(bytes >> (2 * l) & bytes >> (2 * l + 1)) & kLow;
+        changes[l][i / 64] |= ((moved * kGather) >> 56) << (i % 64);
+      }
+    }
 #else
     for (int64_t i = 0; i < n; ++i)
       for (int l = 0; l < kLanes; ++l) {
         const auto x = static_cast<uint32_t>(static_cast<int32_t>(std::lrint(c_[l] * r)));
         const auto y = static_cast<uint32_t>(static_cast<int32_t>(std::lrint(s_[l] * r)));
-        keys[i][l] = x | uint64_t{y} << 32;
+        const uint64_t key = x | uint64_t{y} << 32;
+        keys[i][l] = key;
+        changes[l][i / 64] |= uint64_t{key != last_[l]} << (i % 64);
+        last_[l] = key;
         const double c2 = c_[l] * cd_[l] - s_[l] * sd_[l];
         s_[l] = s_[l] * cd_[l] + c_[l] * sd_[l];
         c_[l] = c2;
@@ -183,6 +217,7 @@ class Rotation {
 
  private:
   double c_[kLanes] = {}, s_[kLanes] = {}, cd_[kLanes] = {1, 1, 1, 1}, sd_[kLanes] = {};
+  uint64_t last_[kLanes] = {};  // each lane's last key
 };
 
 class TrackInk {
@@ -236,16 +271,15 @@ class TrackInk {
     for (int64_t k = 0; k <= n_; ++k) {
       if (k < n_ && Drawn(k)) edges_.push_back(k);
       if (Drawn(k)) {
-        EdgeLine& e = lines_[static_cast<size_t>(k)];
-        Pt b;
-        Ends(k, e.a, b);
-        e.ex = b.x - e.a.x;
-        e.ey = b.y - e.a.y;
-        e.stroke = Stroke(e.a, b, w_);
-        e.drawn = k < n_;  // edge n is drawn with edge 0
+        Pt a, b;
+        Ends(k, a, b);
+        lines_[static_cast<size_t>(k)] = EdgeLine(a, b, w_, k < n_);  // edge n is drawn with edge 0
       }
     }
     lastFilled_ = Filled(n_);
+    inLimit_ = InteriorLimit(rIn_);
+    outLimit_ = InteriorLimit(rOut_);
+    laterLimit_ = InteriorLimit(laterRad_);
     const double delta = halfWindowPx_ / rm_;  // radians
     // Windows around every drawn edge, merged, in angle order.
     std::vector<std::pair<double, double>> windows;
@@ -310,7 +344,6 @@ class TrackInk {
       size_t window = SIZE_MAX;  // none
       double lo = 0, d = 0;
       int64_t at = 0, samples = 0;
-      uint64_t last = 0;  // the pixel of the sample before, as the keys hold it
       bool started = false, lastInk = false;
       int64_t hits = 0;
     };
@@ -340,35 +373,31 @@ class TrackInk {
     };
     for (int l = 0; l < kLanes; ++l) start(l);
     uint64_t keys[kStretch][kLanes];
+    uint64_t changes[kLanes][kStretch / 64];
     for (;;) {
-      int64_t stretch = kStretch;
-      bool any = false;
+      // As far as the longest lane goes (a lane that ends sooner idles to
+      // the end of the stretch, its samples there unread).
+      int64_t stretch = 0;
       for (const Lane& lane : lanes)
-        if (lane.window != SIZE_MAX) {
-          stretch = std::min(stretch, lane.samples - lane.at);
-          any = true;
-        }
-      if (!any) break;
-      rot.Steps(rm_, stretch, keys);
+        if (lane.window != SIZE_MAX) stretch = std::max(stretch, std::min(kStretch, lane.samples - lane.at));
+      if (stretch == 0) break;
+      rot.Steps(rm_, stretch, keys, changes);
       for (int l = 0; l < kLanes; ++l) {
         Lane& lane = lanes[l];
         if (lane.window == SIZE_MAX) continue;
-        uint64_t last = lane.last;
+        const int64_t count = std::min(stretch, lane.samples - lane.at);
         bool lastInk = lane.lastInk;
         int64_t h = lane.hits;
-        // Where the pixel changes, a bit a sample; the samples between two
-        // changes share the colour of the first.
-        uint64_t changes[kStretch / 64] = {};
-        uint64_t before = last;
-        for (int64_t i = 0; i < stretch; ++i) {
-          changes[i / 64] |= uint64_t{keys[i][l] != before} << (i % 64);
-          before = keys[i][l];
-        }
-        if (!lane.started) changes[0] |= 1;
+        // The samples between two changes of pixel share the colour of the
+        // first; a window's first sample is a change.
+        if (!lane.started) changes[l][0] |= 1;
         lane.started = true;
         int64_t from = 0;
-        for (int64_t word = 0; word < kStretch / 64; ++word)
-          for (uint64_t bits = changes[word]; bits != 0; bits &= bits - 1) {
+        for (int64_t word = 0; word * 64 < count; ++word) {
+          const int64_t left = count - word * 64;
+          uint64_t bits = changes[l][word];
+          if (left < 64) bits &= (uint64_t{1} << left) - 1;
+          for (; bits != 0; bits &= bits - 1) {
             const int64_t i = word * 64 + std::countr_zero(bits);
             h += (i - from) * lastInk;
             const uint64_t key = keys[i][l];
@@ -377,12 +406,11 @@ class TrackInk {
             lastInk = InkAt(p, lane.lo + (static_cast<double>(lane.at + i) + 0.5) * lane.d);
             from = i;
           }
-        h += (stretch - from) * lastInk;
-        last = before;
-        lane.last = last;
+        }
+        h += (count - from) * lastInk;
         lane.lastInk = lastInk;
         lane.hits = h;
-        lane.at += stretch;
+        lane.at += count;
         if (lane.at == lane.samples) {
           hits[lane.window] = lane.hits;
           start(l);
@@ -426,6 +454,11 @@ class TrackInk {
     a = {g_.CenterX + RoundEnd(e, false, rIn_), g_.CenterY - RoundEnd(e, true, rIn_)};
     b = {g_.CenterX + RoundEnd(e, false, rOut_), g_.CenterY - RoundEnd(e, true, rOut_)};
   }
+  // Interior(D, r) is D < InteriorLimit(r).
+  int64_t InteriorLimit(int64_t r) const {
+    const int64_t in = 2 * std::llabs(r) - w_;
+    return in > 0 ? in * in : 0;
+  }
   bool Interior(int64_t D, int64_t r) const {
     const int64_t in = 2 * std::llabs(r) - w_;
     return in > 0 && D < in * in;
@@ -447,41 +480,79 @@ class TrackInk {
     for (int32_t r : circles_)
       if (Outline(D, r)) return true;
     // The ring's inside only: beyond the track's circles lies another track.
-    if (Interior(D, rIn_) || !Interior(D, rOut_)) return false;
+    if (D < inLimit_ || D >= outLimit_) return false;
     // The drawn edges near the sample, in cell order: ink where the stroke
     // of one covers the pixel, else the cell on the side the pixel lies.
     const int64_t j = CellAtRad(theta);
+    EdgeTally tally;
+    const int64_t from = j - 1 - m_, to = j + m_;
+    if (from >= 0 && to < n_ && to - from < 64) {
+      // No edge taken round the turn: a bit an edge, in cell order.
+      const EdgeLine* e = &lines_[static_cast<size_t>(from)];
+      const int64_t count = to - from + 1;
+      uint64_t drawn = 0, cover = 0, ccw = 0;
+      for (int64_t i = 0; i < count; ++i) {
+        drawn |= uint64_t{e[i].drawn} << i;
+        cover |= uint64_t{e[i].stroke.Covers(p)} << i;
+        ccw |= uint64_t{e[i].Ccw(p)} << i;
+      }
+      cover &= drawn;
+      ccw &= drawn;
+      tally.covered = cover != 0;
+      tally.sawZero = from == 0 && (drawn & 1) != 0;
+      tally.any = drawn != 0;
+      if (tally.any) tally.first = from + std::countr_zero(drawn);
+      tally.haveCcw = ccw != 0;
+      if (tally.haveCcw) tally.lastCcw = from + 63 - std::countl_zero(ccw);
+    } else {
+      for (int64_t k = from; k <= to; ++k) {
+        const int64_t kk = Wrap(k);
+        tally.Add(lines_[static_cast<size_t>(kk)], k, kk, p);
+      }
+    }
+    // The end edge of cell n is drawn apart from the start edge of cell 1.
+    // Strokes inside a circle drawn later are erased by it.
+    if (D >= laterLimit_ &&
+        (tally.covered ||
+         (tally.sawZero && lastFilled_ && lines_[static_cast<size_t>(n_)].stroke.Covers(p))))
+      return true;
+    if (!tally.any) return Filled(j);
+    return tally.haveCcw ? Filled(tally.lastCcw + 1) : Filled(tally.first);
+  }
+
+  // A drawn edge: its stroke, and its line from the inner end a to the
+  // outer end b, on whose counter-clockwise side (as the image is seen) p
+  // lies when (b - a) x (p - a) > 0 with y pointing down: a linear form.
+  struct EdgeLine {
+    Stroke stroke;
+    int64_t cx = 0, cy = 0, c0 = 0;
+    bool drawn = false;
+    EdgeLine() = default;
+    EdgeLine(Pt a, Pt b, int64_t w, bool isDrawn) : stroke(a, b, w), drawn(isDrawn) {
+      const int64_t ex = b.x - a.x, ey = b.y - a.y;
+      cx = ey;
+      cy = -ex;
+      c0 = -(cx * a.x + cy * a.y);
+    }
+    bool Ccw(Pt p) const { return cx * p.x + cy * p.y + c0 > 0; }
+  };
+
+  // What the drawn edges near a pixel say of it, edge by edge in cell order
+  // (k the edge's number in that order, kk its index 0..n-1). & and | in
+  // place of && and ||: every term is cheap, a branch on each dear.
+  struct EdgeTally {
     bool covered = false, sawZero = false, haveCcw = false, any = false;
     int64_t lastCcw = 0, first = 0;
-    for (int64_t k = j - 1 - m_; k <= j + m_; ++k) {
-      const int64_t kk = Wrap(k);
-      const EdgeLine& e = lines_[static_cast<size_t>(kk)];
+    void Add(const EdgeLine& e, int64_t k, int64_t kk, Pt p) {
       const bool drawn = e.drawn;
-      // (& and |, not && and ||: every term is cheap, a branch on each dear.)
       covered |= drawn & e.stroke.Covers(p);
       sawZero |= drawn & (kk == 0);
-      // Counter-clockwise of the edge's line, as the image is seen.
-      const bool ccw = drawn & (-e.ex * (p.y - e.a.y) + e.ey * (p.x - e.a.x) > 0);
+      const bool ccw = drawn & e.Ccw(p);
       first = drawn & !any ? k : first;
       any |= drawn;
       lastCcw = ccw ? k : lastCcw;
       haveCcw |= ccw;
     }
-    // The end edge of cell n is drawn apart from the start edge of cell 1.
-    // Strokes inside a circle drawn later are erased by it.
-    if (!Interior(D, laterRad_) &&
-        (covered || (sawZero && lastFilled_ && lines_[static_cast<size_t>(n_)].stroke.Covers(p))))
-      return true;
-    if (!any) return Filled(j);
-    return haveCcw ? Filled(lastCcw + 1) : Filled(first);
-  }
-
-  // A drawn edge: its inner end, the step to its outer end, and its stroke.
-  struct EdgeLine {
-    Pt a;
-    int64_t ex = 0, ey = 0;
-    Stroke stroke;
-    bool drawn = false;
   };
 
   const WheelGeometry& g_;
@@ -502,6 +573,10 @@ class TrackInk {
   int64_t m_ = 0;             // edges either side of a sample's cell that can reach it
   std::vector<EdgeLine> lines_;  // edge k (0..n); edge n only for its stroke
   bool lastFilled_ = false;              // cell n is filled
+  // The pixels with D (twice the offset from the centre, squared) below
+  // these lie inside the circle's outline: the ring's two and the circle
+  // drawn after the strokes.
+  int64_t inLimit_ = 0, outLimit_ = 0, laterLimit_ = 0;
   EdgeAngles& angles_;
 };
 
