@@ -23,6 +23,7 @@
 #include "render/MonoImage.h"
 #include "render/Thumbnail.h"
 #include "render/uDrawWheel.h"
+#include "report/WheelReport.h"
 #include "tools/RenderOptions.h"
 #include "wheel/EntryRules.h"
 #include "wheel/WheelDef.h"
@@ -97,16 +98,19 @@ int PreviewTypes(int runs) {
       std::fprintf(stderr, "%s: the entries do not validate\n", w[0].c_str());
       return 1;
     }
-    std::vector<double> draw;
+    std::vector<double> draw, made;
     for (int r = 0; r < runs; ++r) {
       tarvex::MonoImage thumb;
       if (!thumb.Resize(tarvex::kThumbnailSide, tarvex::kThumbnailSide)) return 1;
       auto t0 = Clock::now();
       if (!tarvex::DrawThumbnail(def, thumb)) return 1;
-      draw.push_back(Ms(t0, Clock::now()));
+      auto t1 = Clock::now();
+      const tarvex::WheelReport wheelReport = tarvex::MakeWheelReport(def);
+      draw.push_back(Ms(t0, t1));
+      made.push_back(Ms(t1, Clock::now()));
     }
-    std::printf("preview  %s 8 tracks  draw %6.2f ms (median of %d)\n", w[0].c_str(), Median(draw),
-                runs);
+    std::printf("preview  %s 8 tracks  draw %6.2f ms  report %6.2f ms (median of %d)\n",
+                w[0].c_str(), Median(draw), Median(made), runs);
   }
   return 0;
 }

@@ -9,11 +9,16 @@
 // and the circles the colour is the cell's own, so only narrow windows
 // around the drawn edges are sampled, at eight samples per pixel of arc.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "render/uDrawWheel.h"
 #include "report/WheelReport.h"
@@ -35,22 +40,49 @@ struct Pt {
   int64_t x = 0, y = 0;
 };
 
-// The renderer's stroke from a to b with pen w covers pixel p (Canvas.h).
-bool StrokeCovers(Pt a, Pt b, int64_t w, Pt p) {
-  if (std::llabs(b.y - a.y) >= std::llabs(b.x - a.x)) {
-    if (a.y > b.y) std::swap(a, b);
-    if (p.y < a.y || p.y > b.y) return false;
+// The renderer's stroke from a to b with pen w (Canvas.h), as the test of
+// whether it covers a pixel p. A steep stroke (|dy| >= |dx|) covers the
+// rows from one end to the other, in each the w pixels whose centres lie
+// within half a pen across of the line; a shallow one the same in columns.
+// With its ends in scan order (lo first) both tests come to two linear
+// forms of p: M, the step along the stroke (0 to the span), and T, twice
+// the offset across it times the span (-w span <= T < w span). A stroke of
+// one point covers w pixels of its row, from w / 2 left of it.
+struct Stroke {
+  int64_t mx = 0, my = 0, m0 = 0, span = -1;  // M = mx p.x + my p.y + m0; none when span < 0
+  int64_t tx = 0, ty = 0, t0 = 0, tlo = 0, thi = 0;  // T likewise, tlo <= T < thi
+
+  Stroke() = default;
+  Stroke(Pt a, Pt b, int64_t w) {
+    const bool steep = std::llabs(b.y - a.y) >= std::llabs(b.x - a.x);
+    if (steep ? a.y > b.y : a.x > b.x) std::swap(a, b);
     const int64_t dx = b.x - a.x, dy = b.y - a.y;
-    if (dy == 0) return p.x >= a.x - w / 2 && p.x <= a.x - w / 2 + w - 1;
-    const int64_t t = 2 * (p.x - a.x) * dy - 2 * (p.y - a.y) * dx;
-    return -w * dy <= t && t < w * dy;
+    if (steep) {
+      mx = 0, my = 1, span = dy;
+      if (dy == 0) {
+        tx = 1, ty = 0, tlo = -(w / 2), thi = -(w / 2) + w;
+      } else {
+        tx = 2 * dy, ty = -2 * dx, tlo = -w * dy, thi = w * dy;
+      }
+    } else {
+      mx = 1, my = 0, span = dx;
+      tx = -2 * dy, ty = 2 * dx, tlo = -w * dx, thi = w * dx;
+    }
+    m0 = -(mx * a.x + my * a.y);
+    t0 = -(tx * a.x + ty * a.y);
   }
-  if (a.x > b.x) std::swap(a, b);
-  const int64_t dx = b.x - a.x, dy = b.y - a.y;
-  const int64_t u = p.x - a.x, v = p.y - a.y;
-  if (u < 0 || u > dx) return false;
-  const int64_t t = 2 * u * dy;
-  return (2 * v - w) * dx < t && t <= (2 * v + w) * dx;
+
+  bool Covers(Pt p) const {
+    const int64_t m = mx * p.x + my * p.y + m0;
+    const int64_t t = tx * p.x + ty * p.y + t0;
+    return (static_cast<uint64_t>(m) <= static_cast<uint64_t>(span)) & (t >= tlo) & (t < thi);
+  }
+};
+
+// std::floor to an integer, for any value well inside the range of one.
+inline int64_t FloorToInt(double f) {
+  const int64_t t = static_cast<int64_t>(f);
+  return t - (static_cast<double>(t) > f ? 1 : 0);
 }
 
 // The edge angles of one cell count in radians, as the renderer converts
@@ -95,6 +127,99 @@ int64_t RoundEnd(const EdgeAngles::Angle& a, bool sine, int32_t r) {
   return RoundPx((sine ? s : c) * r);
 }
 
+constexpr int kLanes = 4;         // windows sampled side by side
+constexpr int64_t kStretch = 128;  // samples of each worked out at a time
+
+// The rotations of kLanes windows round the middle circle: each lane's
+// cosine and sine, turned by its own step's cosine and sine at every
+// sample. Steps writes each sample's pixel offset from the centre, x and y
+// rounded in the current rounding mode as std::lrint rounds them (x in the
+// low half of the key, y in the high half), sets the bit of each sample
+// whose pixel is not the one of the sample before in its lane, and moves
+// every lane on.
+class Rotation {
+ public:
+  void Set(int l, double c, double s, double cd, double sd) {
+    c_[l] = c;
+    s_[l] = s;
+    cd_[l] = cd;
+    sd_[l] = sd;
+  }
+
+  // r is a radius of an image, far below 2^30: every offset fits 32 bits.
+  // n <= kStretch.
+  void Steps(double r, int64_t n, uint64_t (*keys)[kLanes], uint64_t (*changes)[kStretch / 64]) {
+    for (int l = 0; l < kLanes; ++l)
+      for (int64_t w = 0; w < kStretch / 64; ++w) changes[l][w] = 0;
+#if defined(__SSE2__)
+    static_assert(kLanes == 4);
+    const __m128d rv = _mm_set1_pd(r);
+    __m128d c0 = _mm_loadu_pd(c_), c1 = _mm_loadu_pd(c_ + 2);
+    __m128d s0 = _mm_loadu_pd(s_), s1 = _mm_loadu_pd(s_ + 2);
+    const __m128d cd0 = _mm_loadu_pd(cd_), cd1 = _mm_loadu_pd(cd_ + 2);
+    const __m128d sd0 = _mm_loadu_pd(sd_), sd1 = _mm_loadu_pd(sd_ + 2);
+    __m128i last0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last_));
+    __m128i last1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last_ + 2));
+    // Per sample, a bit for each half of each lane's key that is as before.
+    alignas(8) uint8_t same[kStretch];
+    for (int64_t i = 0; i < n; ++i) {
+      const __m128i x0 = _mm_cvtpd_epi32(_mm_mul_pd(c0, rv)), y0 = _mm_cvtpd_epi32(_mm_mul_pd(s0, rv));
+      const __m128i x1 = _mm_cvtpd_epi32(_mm_mul_pd(c1, rv)), y1 = _mm_cvtpd_epi32(_mm_mul_pd(s1, rv));
+      const __m128i k0 = _mm_unpacklo_epi32(x0, y0), k1 = _mm_unpacklo_epi32(x1, y1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&keys[i][0]), k0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&keys[i][2]), k1);
+      same[i] = static_cast<uint8_t>(
+          _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(k0, last0))) |
+          _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(k1, last1))) << 4);
+      last0 = k0;
+      last1 = k1;
+      const __m128d n0 = _mm_sub_pd(_mm_mul_pd(c0, cd0), _mm_mul_pd(s0, sd0));
+      const __m128d n1 = _mm_sub_pd(_mm_mul_pd(c1, cd1), _mm_mul_pd(s1, sd1));
+      s0 = _mm_add_pd(_mm_mul_pd(s0, cd0), _mm_mul_pd(c0, sd0));
+      s1 = _mm_add_pd(_mm_mul_pd(s1, cd1), _mm_mul_pd(c1, sd1));
+      c0 = n0;
+      c1 = n1;
+    }
+    _mm_storeu_pd(c_, c0);
+    _mm_storeu_pd(c_ + 2, c1);
+    _mm_storeu_pd(s_, s0);
+    _mm_storeu_pd(s_ + 2, s1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last_), last0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last_ + 2), last1);
+    const int64_t blocks = (n + 7) / 8 * 8;
+    for (int64_t i = n; i < blocks; ++i) same[i] = 0xff;
+    // Eight samples at a time: lane l's two bits of each sample's byte,
+    // both set where it stays, gathered into eight bits of its mask.
+    constexpr uint64_t kLow = 0x0101010101010101u, kGather = 0x0102040810204080u;
+    for (int64_t i = 0; i < blocks; i += 8) {
+      uint64_t bytes = 0;
+      std::memcpy(&bytes, same + i, 8);
+      for (int l = 0; l < kLanes; ++l) {
+        const uint64_t moved = ~(bytes >> (2 * l) & bytes >> (2 * l + 1)) & kLow;
+        changes[l][i / 64] |= ((moved * kGather) >> 56) << (i % 64);
+      }
+    }
+#else
+    for (int64_t i = 0; i < n; ++i)
+      for (int l = 0; l < kLanes; ++l) {
+        const auto x = static_cast<uint32_t>(static_cast<int32_t>(std::lrint(c_[l] * r)));
+        const auto y = static_cast<uint32_t>(static_cast<int32_t>(std::lrint(s_[l] * r)));
+        const uint64_t key = x | uint64_t{y} << 32;
+        keys[i][l] = key;
+        changes[l][i / 64] |= uint64_t{key != last_[l]} << (i % 64);
+        last_[l] = key;
+        const double c2 = c_[l] * cd_[l] - s_[l] * sd_[l];
+        s_[l] = s_[l] * cd_[l] + c_[l] * sd_[l];
+        c_[l] = c2;
+      }
+#endif
+  }
+
+ private:
+  double c_[kLanes] = {}, s_[kLanes] = {}, cd_[kLanes] = {1, 1, 1, 1}, sd_[kLanes] = {};
+  uint64_t last_[kLanes] = {};  // each lane's last key
+};
+
 class TrackInk {
  public:
   TrackInk(const WheelGeometry& g, int32_t pen, int32_t track, EdgeAngles& angles)
@@ -103,6 +228,7 @@ class TrackInk {
     rOut_ = t_.OuterRadPx;
     rm_ = (rIn_ + rOut_) / 2.0;
     stepRad_ = n_ > 0 ? static_cast<double>(t_.Step) * kTwoPi / 360.0 : kTwoPi;
+    invStepRad_ = 1.0 / stepRad_;
     // Circles drawn after this track's strokes erase what lies inside
     // their outline: the inner tracks' circles and the hole.
     laterRad_ = g.HoleRad;
@@ -139,15 +265,21 @@ class TrackInk {
     if (n_ < 1 || rm_ <= 0) return 0;
     filled_.resize(static_cast<size_t>(n_));
     for (int64_t c = 1; c <= n_; ++c) filled_[static_cast<size_t>(c - 1)] = t_.Filled(c);
-    drawn_.resize(static_cast<size_t>(n_));
-    for (int64_t k = 0; k < n_; ++k) drawn_[static_cast<size_t>(k)] = Drawn(k);
     m_ = static_cast<int64_t>(std::ceil(halfWindowPx_ / rm_ / stepRad_));
     edges_.clear();
-    ends_.assign(static_cast<size_t>(n_ + 1), {});
+    lines_.assign(static_cast<size_t>(n_ + 1), {});
     for (int64_t k = 0; k <= n_; ++k) {
       if (k < n_ && Drawn(k)) edges_.push_back(k);
-      if (Drawn(k)) Ends(k, ends_[k].first, ends_[k].second);
+      if (Drawn(k)) {
+        Pt a, b;
+        Ends(k, a, b);
+        lines_[static_cast<size_t>(k)] = EdgeLine(a, b, w_, k < n_);  // edge n is drawn with edge 0
+      }
     }
+    lastFilled_ = Filled(n_);
+    inLimit_ = InteriorLimit(rIn_);
+    outLimit_ = InteriorLimit(rOut_);
+    laterLimit_ = InteriorLimit(laterRad_);
     const double delta = halfWindowPx_ / rm_;  // radians
     // Windows around every drawn edge, merged, in angle order.
     std::vector<std::pair<double, double>> windows;
@@ -169,32 +301,13 @@ class TrackInk {
       if (!windows.empty() && windows.front().second - windows.front().first >= kTwoPi)
         windows.assign(1, {0.0, kTwoPi});
     }
+    const std::vector<int64_t> hits = Hits(windows);
     double ink = 0;
     double covered = 0;
-    for (auto [lo, hi] : windows) {
-      const double len = hi - lo;
+    for (size_t w = 0; w < windows.size(); ++w) {
+      const double len = windows[w].second - windows[w].first;
       covered += len;
-      const int64_t samples = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(len * rm_ * kSamplesPerPx)));
-      const double d = len / static_cast<double>(samples);
-      // Step round the window by rotation; neighbouring samples mostly fall
-      // on the same pixel, whose colour is worked out once.
-      const double cd = std::cos(d), sd = std::sin(d);
-      double c = std::cos(lo + 0.5 * d), sn = std::sin(lo + 0.5 * d);
-      int64_t hits = 0;
-      Pt last{INT64_MIN, INT64_MIN};
-      bool lastInk = false;
-      for (int64_t k = 0; k < samples; ++k) {
-        const Pt p{g_.CenterX + std::lrint(c * rm_), g_.CenterY - std::lrint(sn * rm_)};
-        if (p.x != last.x || p.y != last.y) {
-          lastInk = InkAt(p, lo + (static_cast<double>(k) + 0.5) * d);
-          last = p;
-        }
-        hits += lastInk;
-        const double c2 = c * cd - sn * sd;
-        sn = sn * cd + c * sd;
-        c = c2;
-      }
-      ink += static_cast<double>(hits) * d;
+      ink += static_cast<double>(hits[w]) * SampleStep(len);
     }
     // Between the windows every pixel has the colour of its cell.
     if (!full_ && covered < kTwoPi) {
@@ -215,6 +328,98 @@ class TrackInk {
     return 100.0 * ink / kTwoPi;
   }
 
+  // The samples of a window and the angle between two of them.
+  int64_t SampleCount(double len) const {
+    return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(len * rm_ * kSamplesPerPx)));
+  }
+  double SampleStep(double len) const { return len / static_cast<double>(SampleCount(len)); }
+
+  // The ink samples of each window. Each window is stepped round by
+  // rotation from its first sample; neighbouring samples mostly fall on the
+  // same pixel, whose colour is worked out once. The rotations of four
+  // windows go side by side, a stretch at a time: each step waits on the
+  // one before, and the windows do not depend on each other.
+  std::vector<int64_t> Hits(const std::vector<std::pair<double, double>>& windows) const {
+    struct Lane {
+      size_t window = SIZE_MAX;  // none
+      double lo = 0, d = 0;
+      int64_t at = 0, samples = 0;
+      bool started = false, lastInk = false;
+      int64_t hits = 0;
+    };
+    std::vector<int64_t> hits(windows.size(), 0);
+    Lane lanes[kLanes];
+    Rotation rot;
+    size_t next = 0;
+    double lastD = 0, lastCd = 1, lastSd = 0;  // the cosine and sine of the last step seen
+    bool haveD = false;
+    auto start = [&](int l) {
+      Lane& lane = lanes[l];
+      lane = Lane{};
+      rot.Set(l, 0, 0, 1, 0);
+      if (next == windows.size()) return;
+      lane.window = next++;
+      lane.lo = windows[lane.window].first;
+      const double len = windows[lane.window].second - lane.lo;
+      lane.samples = SampleCount(len);
+      lane.d = len / static_cast<double>(lane.samples);
+      if (!haveD || lane.d != lastD) {
+        lastD = lane.d;
+        lastCd = std::cos(lane.d);
+        lastSd = std::sin(lane.d);
+        haveD = true;
+      }
+      rot.Set(l, std::cos(lane.lo + 0.5 * lane.d), std::sin(lane.lo + 0.5 * lane.d), lastCd, lastSd);
+    };
+    for (int l = 0; l < kLanes; ++l) start(l);
+    uint64_t keys[kStretch][kLanes];
+    uint64_t changes[kLanes][kStretch / 64];
+    for (;;) {
+      // As far as the longest lane goes (a lane that ends sooner idles to
+      // the end of the stretch, its samples there unread).
+      int64_t stretch = 0;
+      for (const Lane& lane : lanes)
+        if (lane.window != SIZE_MAX) stretch = std::max(stretch, std::min(kStretch, lane.samples - lane.at));
+      if (stretch == 0) break;
+      rot.Steps(rm_, stretch, keys, changes);
+      for (int l = 0; l < kLanes; ++l) {
+        Lane& lane = lanes[l];
+        if (lane.window == SIZE_MAX) continue;
+        const int64_t count = std::min(stretch, lane.samples - lane.at);
+        bool lastInk = lane.lastInk;
+        int64_t h = lane.hits;
+        // The samples between two changes of pixel share the colour of the
+        // first; a window's first sample is a change.
+        if (!lane.started) changes[l][0] |= 1;
+        lane.started = true;
+        int64_t from = 0;
+        for (int64_t word = 0; word * 64 < count; ++word) {
+          const int64_t left = count - word * 64;
+          uint64_t bits = changes[l][word];
+          if (left < 64) bits &= (uint64_t{1} << left) - 1;
+          for (; bits != 0; bits &= bits - 1) {
+            const int64_t i = word * 64 + std::countr_zero(bits);
+            h += (i - from) * lastInk;
+            const uint64_t key = keys[i][l];
+            const Pt p{g_.CenterX + static_cast<int32_t>(key & 0xffffffffu),
+                       g_.CenterY - static_cast<int32_t>(key >> 32)};
+            lastInk = InkAt(p, lane.lo + (static_cast<double>(lane.at + i) + 0.5) * lane.d);
+            from = i;
+          }
+        }
+        h += (count - from) * lastInk;
+        lane.lastInk = lastInk;
+        lane.hits = h;
+        lane.at += count;
+        if (lane.at == lane.samples) {
+          hits[lane.window] = lane.hits;
+          start(l);
+        }
+      }
+    }
+    return hits;
+  }
+
  private:
   // Cell 1..n, any integer taken round the turn (a window reaches at most
   // one turn past either end, so no division is needed but for far values).
@@ -233,14 +438,26 @@ class TrackInk {
   }
   // The cell around an angle in radians (any real), 1..n.
   int64_t CellAtRad(double a) const {
-    double f = a / stepRad_;
-    return static_cast<int64_t>(std::floor(f)) + 1;
+    // By the reciprocal where that lies clear of a whole number (it is
+    // within |q| 2^-51 of the quotient), else by the quotient itself.
+    const double q = a * invStepRad_;
+    if (std::fabs(q) < 1e9) {
+      const int64_t t = FloorToInt(q);
+      const double f = q - static_cast<double>(t);
+      if (f > 1e-6 && f < 1 - 1e-6) return t + 1;
+    }
+    return FloorToInt(a / stepRad_) + 1;
   }
   // The stroke ends of edge k, as the renderer rounds them.
   void Ends(int64_t k, Pt& a, Pt& b) const {
     const EdgeAngles::Angle& e = angles_.At(k);
     a = {g_.CenterX + RoundEnd(e, false, rIn_), g_.CenterY - RoundEnd(e, true, rIn_)};
     b = {g_.CenterX + RoundEnd(e, false, rOut_), g_.CenterY - RoundEnd(e, true, rOut_)};
+  }
+  // Interior(D, r) is D < InteriorLimit(r).
+  int64_t InteriorLimit(int64_t r) const {
+    const int64_t in = 2 * std::llabs(r) - w_;
+    return in > 0 ? in * in : 0;
   }
   bool Interior(int64_t D, int64_t r) const {
     const int64_t in = 2 * std::llabs(r) - w_;
@@ -257,40 +474,86 @@ class TrackInk {
     const int64_t D = DX * DX + DY * DY;
     const int64_t H = g_.HoleRad;
     if (nearHole_ && Interior(D, H)) {
-      return StrokeCovers({g_.CenterX, g_.CenterY - H}, {g_.CenterX, g_.CenterY + H}, w_, p) ||
-             StrokeCovers({g_.CenterX - H, g_.CenterY}, {g_.CenterX + H, g_.CenterY}, w_, p);
+      return Stroke({g_.CenterX, g_.CenterY - H}, {g_.CenterX, g_.CenterY + H}, w_).Covers(p) ||
+             Stroke({g_.CenterX - H, g_.CenterY}, {g_.CenterX + H, g_.CenterY}, w_).Covers(p);
     }
     for (int32_t r : circles_)
       if (Outline(D, r)) return true;
     // The ring's inside only: beyond the track's circles lies another track.
-    if (Interior(D, rIn_) || !Interior(D, rOut_)) return false;
-    // The drawn edges near the sample, in cell order.
+    if (D < inLimit_ || D >= outLimit_) return false;
+    // The drawn edges near the sample, in cell order: ink where the stroke
+    // of one covers the pixel, else the cell on the side the pixel lies.
     const int64_t j = CellAtRad(theta);
-    const int64_t m = m_;
-    bool haveCcw = false, any = false;
-    int64_t lastCcw = 0, first = 0;
-    for (int64_t k = j - 1 - m; k <= j + m; ++k) {
-      const int64_t kk = Wrap(k);
-      if (!drawn_[static_cast<size_t>(kk)]) continue;
-      const Pt a = ends_[kk].first, b = ends_[kk].second;
-      if (!Interior(D, laterRad_)) {
-        if (StrokeCovers(a, b, w_, p)) return true;
-        // The end edge of cell n, drawn apart from the start edge of cell 1.
-        if (kk == 0 && Filled(n_) && StrokeCovers(ends_[n_].first, ends_[n_].second, w_, p))
-          return true;
+    EdgeTally tally;
+    const int64_t from = j - 1 - m_, to = j + m_;
+    if (from >= 0 && to < n_ && to - from < 64) {
+      // No edge taken round the turn: a bit an edge, in cell order.
+      const EdgeLine* e = &lines_[static_cast<size_t>(from)];
+      const int64_t count = to - from + 1;
+      uint64_t drawn = 0, cover = 0, ccw = 0;
+      for (int64_t i = 0; i < count; ++i) {
+        drawn |= uint64_t{e[i].drawn} << i;
+        cover |= uint64_t{e[i].stroke.Covers(p)} << i;
+        ccw |= uint64_t{e[i].Ccw(p)} << i;
       }
-      // Counter-clockwise of the edge's line, as the image is seen.
-      const int64_t cross = -(b.x - a.x) * (p.y - a.y) + (b.y - a.y) * (p.x - a.x);
-      if (!any) first = k;
-      any = true;
-      if (cross > 0) {
-        haveCcw = true;
-        lastCcw = k;
+      cover &= drawn;
+      ccw &= drawn;
+      tally.covered = cover != 0;
+      tally.sawZero = from == 0 && (drawn & 1) != 0;
+      tally.any = drawn != 0;
+      if (tally.any) tally.first = from + std::countr_zero(drawn);
+      tally.haveCcw = ccw != 0;
+      if (tally.haveCcw) tally.lastCcw = from + 63 - std::countl_zero(ccw);
+    } else {
+      for (int64_t k = from; k <= to; ++k) {
+        const int64_t kk = Wrap(k);
+        tally.Add(lines_[static_cast<size_t>(kk)], k, kk, p);
       }
     }
-    if (!any) return Filled(j);
-    return haveCcw ? Filled(lastCcw + 1) : Filled(first);
+    // The end edge of cell n is drawn apart from the start edge of cell 1.
+    // Strokes inside a circle drawn later are erased by it.
+    if (D >= laterLimit_ &&
+        (tally.covered ||
+         (tally.sawZero && lastFilled_ && lines_[static_cast<size_t>(n_)].stroke.Covers(p))))
+      return true;
+    if (!tally.any) return Filled(j);
+    return tally.haveCcw ? Filled(tally.lastCcw + 1) : Filled(tally.first);
   }
+
+  // A drawn edge: its stroke, and its line from the inner end a to the
+  // outer end b, on whose counter-clockwise side (as the image is seen) p
+  // lies when (b - a) x (p - a) > 0 with y pointing down: a linear form.
+  struct EdgeLine {
+    Stroke stroke;
+    int64_t cx = 0, cy = 0, c0 = 0;
+    bool drawn = false;
+    EdgeLine() = default;
+    EdgeLine(Pt a, Pt b, int64_t w, bool isDrawn) : stroke(a, b, w), drawn(isDrawn) {
+      const int64_t ex = b.x - a.x, ey = b.y - a.y;
+      cx = ey;
+      cy = -ex;
+      c0 = -(cx * a.x + cy * a.y);
+    }
+    bool Ccw(Pt p) const { return cx * p.x + cy * p.y + c0 > 0; }
+  };
+
+  // What the drawn edges near a pixel say of it, edge by edge in cell order
+  // (k the edge's number in that order, kk its index 0..n-1). & and | in
+  // place of && and ||: every term is cheap, a branch on each dear.
+  struct EdgeTally {
+    bool covered = false, sawZero = false, haveCcw = false, any = false;
+    int64_t lastCcw = 0, first = 0;
+    void Add(const EdgeLine& e, int64_t k, int64_t kk, Pt p) {
+      const bool drawn = e.drawn;
+      covered |= drawn & e.stroke.Covers(p);
+      sawZero |= drawn & (kk == 0);
+      const bool ccw = drawn & e.Ccw(p);
+      first = drawn & !any ? k : first;
+      any |= drawn;
+      lastCcw = ccw ? k : lastCcw;
+      haveCcw |= ccw;
+    }
+  };
 
   const WheelGeometry& g_;
   const TrackGeometry& t_;
@@ -299,6 +562,7 @@ class TrackInk {
   int32_t rIn_ = 0, rOut_ = 0;
   double rm_ = 0;
   double stepRad_ = 0;
+  double invStepRad_ = 0;
   int32_t laterRad_ = 0;
   std::vector<int32_t> circles_;
   bool full_ = false;
@@ -306,9 +570,13 @@ class TrackInk {
   double halfWindowPx_ = 0;
   std::vector<int64_t> edges_;
   std::vector<char> filled_;  // cell c + 1 is filled
-  std::vector<char> drawn_;   // edge k (0..n-1) is drawn
   int64_t m_ = 0;             // edges either side of a sample's cell that can reach it
-  std::vector<std::pair<Pt, Pt>> ends_;  // the stroke ends of edge k (0..n), inner first
+  std::vector<EdgeLine> lines_;  // edge k (0..n); edge n only for its stroke
+  bool lastFilled_ = false;              // cell n is filled
+  // The pixels with D (twice the offset from the centre, squared) below
+  // these lie inside the circle's outline: the ring's two and the circle
+  // drawn after the strokes.
+  int64_t inLimit_ = 0, outLimit_ = 0, laterLimit_ = 0;
   EdgeAngles& angles_;
 };
 

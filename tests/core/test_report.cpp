@@ -141,6 +141,49 @@ TEST(WheelReport, DrawnInkSharesAgreeWithTheImage) {
   }
 }
 
+// The drawn ink shares of a few wheels, pinned to the last bit: the pass
+// follows a fixed order of operations (samples stepped by rotation, stroke
+// ends rounded as the renderer rounds them), and any change that moves a
+// share can move the report's figures. 8 x 1024 cells at 28800 px is the
+// preview's report; the dense ones merge their windows or sample the whole
+// circle; pens 5 and 18 widen the strokes.
+TEST(WheelReport, DrawnInkSharesStayAsPinned) {
+  struct Case {
+    Wheel wheel;
+    int pen;
+    std::vector<double> shares;  // tracks 1..
+  };
+  const std::string runs = std::string(64, '1') + "0101010110";
+  const std::vector<Case> cases = {
+      {{0, 8, "2.4", "0.5", "12000", std::vector<std::string>(8, "1024")},
+       3,
+       {0x1.9cc6878128892p+5, 0x1.9e355df012f66p+5, 0x1.a03f57e02dc5bp+5, 0x1.a24848e22e665p+5,
+        0x1.a621a5496b063p+5, 0x1.aa64d1a15a3c2p+5, 0x1.b219dee26648ap+5, 0x1.bf12b6fc07dcep+5}},
+      {{4, 8, "2.4", "0.5", "480"},
+       3,
+       {0x1.b4503915c3ce5p+5, 0x1.a2f5b2e65762dp+5, 0x1.99e78e2cc1c15p+5, 0x1.96645cf5650d1p+5,
+        0x1.9382060dae2c9p+5, 0x1.91f47f7d06195p+5, 0x1.91e08f70a5b97p+5, 0x1.929b7b8a06efdp+5}},
+      {{2, 2, "2.4", "0.5", "2000", {"8192"}, false, true}, 18, {0x1.9p+6, 0x1.9000000000002p+6}},
+      {{0, 1, "2.4", "0.5", "12000", {"16384"}}, 3, {0x1.6894f12a124a4p+6}},
+      {{6, 3, "2.0", "0.5", "1200", {runs, "0110", runs}, true},
+       5,
+       {0x1.764f0b5767a14p+6, 0x1.90da72b6d0923p+5, 0x1.7869d75640fbep+6}},
+      {{5, 8, "1.0", "0.3", "600", {}, false, true},
+       18,
+       {0x1.9p+6, 0x1.9p+6, 0x1.54ca93a50a631p+6, 0x1.18a39bca87efcp+6, 0x1.e9155810889e9p+5,
+        0x1.c265b85379853p+5, 0x1.b38cbedab5fafp+5, 0x1.a77e87aa4020ap+5}},
+  };
+  for (const Case& c : cases) {
+    const WheelDef def = Define(c.wheel);
+    const auto side = static_cast<int32_t>(ImageSide(def.PixPerIn, def.OuterDia));
+    const std::vector<double> shares = DrawnInkShares(MakeWheelGeometry(def, side), c.pen);
+    ASSERT_EQ(static_cast<size_t>(def.NumTracks), c.shares.size());
+    for (int t = 1; t <= def.NumTracks; ++t)
+      EXPECT_EQ(shares[static_cast<size_t>(t)], c.shares[static_cast<size_t>(t - 1)])
+          << "type " << c.wheel.type << " track " << t;
+  }
+}
+
 TEST(WheelReport, DecodeTableAgreesWithThePixelsBothWays) {
   const std::vector<Wheel> wheels = {
       {4, 8, "2.0", "0.5", "1200"},       {4, 8, "2.0", "0.5", "1200", {}, true},
