@@ -501,8 +501,18 @@ void WheelPainter::FillCells() {
       const int32_t seedRadius = (t.InnerRadPx + t.OuterRadPx) / 2;
       AngleTable& angles = angles_.For(t);
       // From the double-precision cosine and sine, at extended precision
-      // only near a tie.
+      // only near a tie. A narrow track's mend needs its cells' middles at
+      // extended precision anyway, in the table its cell count shares: the
+      // doubles nearest to those serve as well (the product lies clear of
+      // a tie or not the same way for either).
+      const bool narrow = Narrow(t);
       ForEachFilled(t, [&](int64_t j) {
+        if (narrow) {
+          const SinCos& m = angles.Middle(j);
+          seeds.push_back({w_.CenterX + RoundProduct(static_cast<double>(m.c), m.c, seedRadius),
+                           w_.CenterY - RoundProduct(static_cast<double>(m.s), m.s, seedRadius)});
+          return;
+        }
         const double rad = TDrawWheel::DegToRad((static_cast<double>(angles.Angle(j - 1)) +
                                                  static_cast<double>(angles.Angle(j))) / 2);
         auto extended = [rad] {
