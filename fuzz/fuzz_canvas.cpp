@@ -71,9 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           cv.Ellipse(a, b, c, d);
           reference::Ellipse(slow, a, b, c, d, pen, penColor, brush);
           break;
-        case 2: {  // the outline drawn, then only the inside in another brush
+        case 2: {  // the outline drawn, strokes of the pen, then only the inside
           const Color second = AnyColor(fdp);
           cv.Ellipse(a, b, c, d);
+          reference::Ellipse(slow, a, b, c, d, pen, penColor, brush);
+          for (int k = fdp.ConsumeIntegralInRange(0, 3); k > 0; --k) {
+            const int32_t sa = Coord(fdp, w), sb = Coord(fdp, h), sc = Coord(fdp, w), sd = Coord(fdp, h);
+            cv.MoveTo(sa, sb);
+            cv.LineTo(sc, sd);
+            reference::Line(slow, sa, sb, sc, sd, pen, penColor);
+          }
           cv.SetBrush(second);
           cv.EllipseInside(a, b, c, d);
           reference::Ellipse(slow, a, b, c, d, pen, penColor, second);

@@ -490,6 +490,7 @@ void Canvas::ApplyBand(int32_t band) {
 // Operations.
 
 void Canvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  Unoutline();
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, width_);
@@ -515,6 +516,11 @@ void Canvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline) {
+  // The inside alone of the circle just outlined: only where strokes drew since.
+  const bool since = !outline && outlined_.valid && outlined_.x0 == x0 && outlined_.y0 == y0 &&
+                     outlined_.x1 == x1 && outlined_.y1 == y1 && outlined_.pen == penWidth_ &&
+                     outlined_.brush == brushColor_;
+  Unoutline();
   if (width_ <= 0 || height_ <= 0) return;
   // Doubled coordinates keep a centre or radius of half a pixel exact.
   const int64_t ax = ClampCoord(x0), ay = ClampCoord(y0), bx = ClampCoord(x1),
@@ -536,6 +542,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   const int64_t yFirst = std::max<int64_t>(0, -FloorDiv(-(cy2 - outer), 2));
   const int64_t yLast = std::min<int64_t>(height_ - 1, FloorDiv(cy2 + outer, 2));
   for (int64_t y = yFirst; y <= yLast; ++y) {
+    if (since && strokedSince_[static_cast<size_t>(y)] == 0) continue;  // as the Ellipse left it
     const int64_t dy = 2 * y - cy2;
     const int64_t k = halfWidth(outer * outer - dy * dy);  // outline: DX^2 <= outer^2 - DY^2
     if (k < 0) continue;
@@ -550,12 +557,34 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
     };
     if (m < 0) {
       if (outline) span(left, right, penColor_);
+    } else if (since) {  // the blocks the strokes drew in, of the inside
+      const int64_t il = std::max<int64_t>((cx2 - m) / 2, 0);
+      const int64_t ir = std::min<int64_t>((cx2 + m) / 2, width_ - 1);
+      if (il > ir) continue;
+      uint64_t marked = strokedSince_[static_cast<size_t>(y)] &
+                        BlockMask(static_cast<int32_t>(il), static_cast<int32_t>(ir + 1));
+      while (marked) {
+        const int b0 = __builtin_ctzll(marked);
+        const uint64_t from = marked >> b0;
+        const int b1 = b0 + (~from ? __builtin_ctzll(~from) : 64 - b0);  // blocks b0 .. b1-1
+        marked &= b1 >= 64 ? 0 : ~uint64_t{0} << b1;
+        span(std::max<int64_t>(il, int64_t{b0} << blockShift_),
+             std::min<int64_t>(ir, (int64_t{b1} << blockShift_) - 1), brushColor_);
+      }
     } else {
+      // The three spans do not overlap: the inside first, so that painting
+      // it finds no block just marked by the outline.
       const int64_t il = (cx2 - m) / 2, ir = (cx2 + m) / 2;
-      if (outline) span(left, il - 1, penColor_);
       span(il, ir, brushColor_);
+      if (outline) span(left, il - 1, penColor_);
       if (outline) span(ir + 1, right, penColor_);
     }
+  }
+  if (outline) {
+    outlined_ = {x0, y0, x1, y1, penWidth_, brushColor_, true};
+    strokedSince_.resize(static_cast<size_t>(height_));
+    if (yFirst <= yLast)
+      std::fill(strokedSince_.begin() + yFirst, strokedSince_.begin() + yLast + 1, 0);
   }
 }
 
@@ -571,9 +600,12 @@ void Canvas::LineTo(int32_t x, int32_t y) {
 void Canvas::PenSpan(int64_t row, int64_t lo, int64_t hi) {
   lo = std::max<int64_t>(lo, 0);
   hi = std::min<int64_t>(hi, width_ - 1);
-  if (lo <= hi)
-    PaintSpan(static_cast<int32_t>(row), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
-              penColor_);
+  if (lo > hi) return;
+  if (outlined_.valid)
+    strokedSince_[static_cast<size_t>(row)] |=
+        BlockMask(static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1));
+  PaintSpan(static_cast<int32_t>(row), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
+            penColor_);
 }
 
 template <class Sink>
@@ -669,6 +701,7 @@ void Canvas::StrokeShallow(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64
 // line work collected before is laid on first, each band its own rows'.
 void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   if (segs.empty() || width_ <= 0 || height_ <= 0) return;
+  Unoutline();
   if (pendingCount_ != 0 || penColor_ != base_) clean_ = false;
   const int64_t w = ClampPen(penWidth_);
   // The rows of line work: a dense wheel's strokes cross millions, work
@@ -770,6 +803,7 @@ void Canvas::BlocksNotOf(int32_t y0, int32_t y1, Color c, uint64_t* out) const {
 }
 
 void Canvas::FloodFill(int32_t x, int32_t y, Color border) {
+  Unoutline();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   // In a two-colour image the pixels not of the border colour all have the
   // other colour; a brush of that colour changes none of them.
@@ -929,6 +963,7 @@ bool Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
 }
 
 void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
+  Unoutline();
   if (brushColor_ != border || seeds.empty()) return;
   Flush();
   if (border != base_) clean_ = false;
@@ -965,6 +1000,7 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
 }
 
 void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border) {
+  Unoutline();
   if (brushColor_ != border || shares.empty()) return;
   Flush();
   if (border != base_) clean_ = false;
@@ -1024,6 +1060,7 @@ bool Canvas::FillLoneRun(int32_t x, int32_t y, Color border) {
 }
 
 bool Canvas::BeginFills(Color border) {
+  Unoutline();
   if (brushColor_ != border) return false;
   Flush();
   if (border != base_) clean_ = false;

@@ -80,7 +80,10 @@ class Canvas {
   void Ellipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { DrawEllipse(x0, y0, x1, y1, true); }
   // Only the part of that circle in the brush colour: the same as Ellipse
   // when the outline is already there, drawn with this pen, and nothing
-  // but the pen's colour has been drawn since.
+  // but the pen's colour has been drawn since. Right after the Ellipse of
+  // that circle, with this pen and brush, and nothing but LineTo between,
+  // only the blocks of pixels those strokes drew in are painted again: the
+  // rest of the inside is still as that Ellipse left it.
   void EllipseInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     DrawEllipse(x0, y0, x1, y1, false);
   }
@@ -253,6 +256,17 @@ class Canvas {
   }
   // Pixels lo .. hi (inclusive, clipped) of a row take the pen colour.
   void PenSpan(int64_t row, int64_t lo, int64_t hi);
+  // The circle Ellipse drew last, while only LineTo has drawn since, and
+  // per row the blocks (as in dirty_) those strokes drew in: EllipseInside
+  // of the same circle paints those alone.
+  struct Outlined {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, pen = 0;
+    Color brush = Color::White;
+    bool valid = false;
+  };
+  Outlined outlined_;
+  std::vector<uint64_t> strokedSince_;
+  void Unoutline() { outlined_.valid = false; }
   // The stroke of LineTo (pen width w) along seg, in rows rowMin .. rowMax
   // only: calls sink(row, lo, hi) for the pixels lo .. hi (inclusive, not
   // clipped) of each row. Steep with ay <= by, shallow with ax < bx.

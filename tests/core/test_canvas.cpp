@@ -460,23 +460,60 @@ TEST(Canvas, BlockReadsMatchThePixels) {
 }
 
 // Drawing a circle's inside again after ink strokes matches drawing the
-// whole circle again.
+// whole circle again: right after its outline only the blocks the strokes
+// drew in are painted again, and whatever else was drawn in between (ink
+// of the pen's colour still) sends it back to painting the whole inside.
 TEST(Canvas, EllipseInsideRepeatsTheCircleOverItsOutline) {
-  auto run = [](bool inside) {
-    MonoImage img = Blank(61, 57);
-    Canvas cv(img);
-    cv.SetPen(3, Color::Black);
-    cv.SetBrush(Color::White);
-    cv.Ellipse(5, 4, 56, 55);
-    cv.MoveTo(30, 2);
-    cv.LineTo(31, 40);  // into the inside and across the outline
-    cv.MoveTo(2, 30);
-    cv.LineTo(20, 31);
-    if (inside) cv.EllipseInside(5, 4, 56, 55); else cv.Ellipse(5, 4, 56, 55);
-    cv.Flush();
-    return Picture(img);
+  enum class Between { Strokes, StrokesAndRect, StrokesAndMany, OtherPen };
+  struct Case {
+    int w, h;
+    Canvas::Batching batching;
+    Between between;
   };
-  EXPECT_EQ(run(true), run(false));
+  for (const Case& c : {Case{61, 57, Canvas::Batching::Never, Between::Strokes},
+                        Case{300, 120, Canvas::Batching::Never, Between::Strokes},
+                        Case{300, 120, Canvas::Batching::Always, Between::Strokes},
+                        Case{300, 120, Canvas::Batching::Never, Between::StrokesAndRect},
+                        Case{300, 120, Canvas::Batching::Always, Between::StrokesAndMany},
+                        Case{300, 120, Canvas::Batching::Never, Between::OtherPen}}) {
+    auto run = [&](bool inside) {
+      MonoImage img = Blank(c.w, c.h);
+      Canvas cv(img, c.batching);
+      cv.SetPen(3, Color::Black);
+      cv.SetBrush(Color::White);
+      const int32_t x0 = 5, y0 = 4, x1 = c.w - 5, y1 = c.h - 2;
+      cv.Ellipse(x0, y0, x1, y1);
+      const int32_t cx = c.w / 2, cy = c.h / 2;
+      cv.MoveTo(cx, 2);
+      cv.LineTo(cx + 1, cy + 10);  // into the inside and across the outline
+      cv.MoveTo(2, cy);
+      cv.LineTo(c.w / 3, cy + 1);
+      cv.MoveTo(c.w - 3, cy - 5);
+      cv.LineTo(c.w - 12, cy + 3);  // just inside, on the far side
+      switch (c.between) {
+        case Between::Strokes:
+          break;
+        case Between::StrokesAndRect:  // inside, where no stroke drew
+          cv.SetBrush(Color::Black);
+          cv.FillRect(cx - 50, cy - 20, cx - 30, cy - 15);
+          cv.SetBrush(Color::White);
+          break;
+        case Between::StrokesAndMany:
+          cv.StrokeAll({{cx - 30, cy + 20, cx + 30, cy - 20}});
+          break;
+        case Between::OtherPen:
+          cv.SetPen(5, Color::Black);
+          cv.MoveTo(cx - 40, cy);
+          cv.LineTo(cx - 35, cy + 20);
+          cv.SetPen(3, Color::Black);
+          break;
+      }
+      if (inside) cv.EllipseInside(x0, y0, x1, y1); else cv.Ellipse(x0, y0, x1, y1);
+      cv.Flush();
+      return Picture(img);
+    };
+    EXPECT_EQ(run(true), run(false)) << c.w << " x " << c.h << ", case " << static_cast<int>(c.between);
+  }
 }
 
 TEST(Canvas, EverythingIsClippedOnAnEmptyImage) {
