@@ -134,8 +134,14 @@ class EdgeAngles {
 // 2^-30 for any radius of an image), at extended precision near one.
 int64_t RoundEnd(const EdgeAngles::Angle& a, bool sine, int32_t r) {
   const double p = (sine ? a.s : a.c) * r;
-  const double n = std::nearbyint(p);
-  if (std::fabs(p - n) < 0.4999 && std::fabs(p) < 1e9) return static_cast<int64_t>(n);
+  if (std::fabs(p) < 1e9) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    const int64_t n = _mm_cvtsd_si64(_mm_set_sd(p));  // std::nearbyint, without the call
+#else
+    const auto n = static_cast<int64_t>(std::nearbyint(p));
+#endif
+    if (std::fabs(p - static_cast<double>(n)) < 0.4999) return n;
+  }
   long double s, c;
   sincosl(a.rad, &s, &c);
   return RoundPx((sine ? s : c) * r);
@@ -278,7 +284,10 @@ class TrackInk {
   double Share() {
     if (n_ < 1 || rm_ <= 0) return 0;
     filled_.resize(static_cast<size_t>(n_));
-    for (int64_t c = 1; c <= n_; ++c) filled_[static_cast<size_t>(c - 1)] = t_.Filled(c);
+    // t_.Filled(c), from the pattern.
+    const int64_t limit = t_.FilledLimit();
+    for (int64_t c = 1; c <= n_; ++c)
+      filled_[static_cast<size_t>(c - 1)] = c <= limit && t_.Pattern[static_cast<size_t>(c - 1)] == '1';
     m_ = static_cast<int64_t>(std::ceil(halfWindowPx_ / rm_ / stepRad_));
     edges_.clear();
     lines_.assign(static_cast<size_t>(n_ + 1), {});
