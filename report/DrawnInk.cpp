@@ -291,15 +291,18 @@ class TrackInk {
     m_ = static_cast<int64_t>(std::ceil(halfWindowPx_ / rm_ / stepRad_));
     edges_.clear();
     lines_.assign(static_cast<size_t>(n_ + 1), {});
+    bool point = false;  // a stroke of one point
     for (int64_t k = 0; k <= n_; ++k) {
       if (k < n_ && Drawn(k)) edges_.push_back(k);
       if (Drawn(k)) {
         Pt a, b;
         Ends(k, a, b);
         lines_[static_cast<size_t>(k)] = Stroke(a, b, k < n_);  // edge n is drawn with edge 0
+        point |= (lines_[static_cast<size_t>(k)].flags & Stroke::kPoint) != 0;
       }
     }
     lastFilled_ = Filled(n_);
+    farKnown_ = !point && FarEdgesKnown();
     inLimit_ = InteriorLimit(rIn_);
     outLimit_ = InteriorLimit(rOut_);
     laterLimit_ = InteriorLimit(laterRad_);
@@ -349,6 +352,24 @@ class TrackInk {
       }
     }
     return 100.0 * ink / kTwoPi;
+  }
+
+  // Whether, for every pixel a sample reaches, the drawn edges near it
+  // other than the two of the sample's cell (j - 1 and j) neither cover it
+  // nor leave in doubt which side of them it lies on. The pixel lies within
+  // 0.72 px of its sample (0.73 / rm in angle), the sample within the cell
+  // (its angle from the edges' float degrees within 1e-6), so the other
+  // edges lie at least a step less those apart in angle, all of them within
+  // a quarter turn. A drawn line lies within 0.71 px of its ideal radius at
+  // its ends, and so within 0.71 (1 + 2 rOut / width) of it anywhere inside
+  // the ring; a stroke covers only pixels within half a pen of its line.
+  bool FarEdgesKnown() const {
+    if (rm_ < 16 || rOut_ - rIn_ < 4 || m_ < 0 || 2 * m_ + 2 > 64) return false;
+    const double slack = 1e-6 + 0.73 / rm_;
+    const double nearest = stepRad_ - slack, farthest = (m_ + 1) * stepRad_ + slack;
+    if (nearest <= 0 || farthest >= kTwoPi / 4) return false;
+    const double drift = 0.71 * (1 + 2.0 * rOut_ / (rOut_ - rIn_));
+    return (rm_ - 0.72) * std::sin(nearest) - drift > w_ / 2.0 + 0.01;
   }
 
   // The samples of a window and the angle between two of them.
@@ -514,10 +535,20 @@ class TrackInk {
       const Stroke* e = &lines_[static_cast<size_t>(from)];
       const int64_t count = to - from + 1;
       uint64_t drawn = 0, cover = 0, ccw = 0;
-      for (int64_t i = 0; i < count; ++i) {
-        drawn |= uint64_t{e[i].Drawn()} << i;
-        cover |= uint64_t{e[i].Covers(w_, p)} << i;
-        ccw |= uint64_t{e[i].Ccw(p)} << i;
+      for (int64_t i = 0; i < count; ++i) drawn |= uint64_t{e[i].Drawn()} << i;
+      if (farKnown_) {
+        // Only edges j - 1 and j (bits m and m + 1) can reach the pixel;
+        // it lies counter-clockwise of those before them and not of those
+        // after.
+        const Stroke& a = e[m_];
+        const Stroke& b = e[m_ + 1];
+        cover = uint64_t{a.Covers(w_, p)} << m_ | uint64_t{b.Covers(w_, p)} << (m_ + 1);
+        ccw = uint64_t{a.Ccw(p)} << m_ | uint64_t{b.Ccw(p)} << (m_ + 1) | ((uint64_t{1} << m_) - 1);
+      } else {
+        for (int64_t i = 0; i < count; ++i) {
+          cover |= uint64_t{e[i].Covers(w_, p)} << i;
+          ccw |= uint64_t{e[i].Ccw(p)} << i;
+        }
       }
       cover &= drawn;
       ccw &= drawn;
@@ -579,6 +610,7 @@ class TrackInk {
   int64_t m_ = 0;             // edges either side of a sample's cell that can reach it
   std::vector<Stroke> lines_;  // the stroke of edge k (0..n); edge n is drawn with edge 0
   bool lastFilled_ = false;              // cell n is filled
+  bool farKnown_ = false;                // see FarEdgesKnown
   // The pixels with D (twice the offset from the centre, squared) below
   // these lie inside the circle's outline: the ring's two and the circle
   // drawn after the strokes.
