@@ -104,10 +104,14 @@ int PreviewTypes(int runs) {
       if (!thumb.Resize(tarvex::kThumbnailSide, tarvex::kThumbnailSide)) return 1;
       auto t0 = Clock::now();
       if (!tarvex::DrawThumbnail(def, thumb)) return 1;
-      auto t1 = Clock::now();
+      draw.push_back(Ms(t0, Clock::now()));
+    }
+    // The report tarvex-render works out beside the drawing (its drawn ink
+    // at the design's full size), timed apart.
+    for (int r = 0; r < runs; ++r) {
+      auto t0 = Clock::now();
       const tarvex::WheelReport wheelReport = tarvex::MakeWheelReport(def);
-      draw.push_back(Ms(t0, t1));
-      made.push_back(Ms(t1, Clock::now()));
+      made.push_back(Ms(t0, Clock::now()));
     }
     std::printf("preview  %s 8 tracks  draw %6.2f ms  report %6.2f ms (median of %d)\n",
                 w[0].c_str(), Median(draw), Median(made), runs);

@@ -40,42 +40,56 @@ struct Pt {
   int64_t x = 0, y = 0;
 };
 
-// The renderer's stroke from a to b with pen w (Canvas.h), as the test of
-// whether it covers a pixel p. A steep stroke (|dy| >= |dx|) covers the
+// The renderer's stroke from a to b (Canvas.h), kept small (a dense wheel
+// has hundreds of thousands): a steep stroke (|dy| >= |dx|) covers the
 // rows from one end to the other, in each the w pixels whose centres lie
-// within half a pen across of the line; a shallow one the same in columns.
-// With its ends in scan order (lo first) both tests come to two linear
-// forms of p: M, the step along the stroke (0 to the span), and T, twice
-// the offset across it times the span (-w span <= T < w span). A stroke of
-// one point covers w pixels of its row, from w / 2 left of it.
+// within half a pen across of the line, a shallow one the same in columns.
+// With its ends in scan order (lo, then lo + (dx, dy)) and p - lo = (u, v),
+// both tests come to M, the step along the stroke (v steep, u shallow; 0 to
+// the span), and T = +-2 X with X = dy u - dx v, twice the offset across
+// times the span (-w span <= T < w span). A stroke of one point covers w
+// pixels of its row, from w / 2 left of it. X also tells the side of the
+// line from a to b a pixel lies on.
 struct Stroke {
-  int64_t mx = 0, my = 0, m0 = 0, span = -1;  // M = mx p.x + my p.y + m0; none when span < 0
-  int64_t tx = 0, ty = 0, t0 = 0, tlo = 0, thi = 0;  // T likewise, tlo <= T < thi
+  static constexpr uint8_t kSteep = 1, kSwapped = 2, kPoint = 4, kDrawn = 8;
+  int32_t x = 0, y = 0, dx = 0, dy = 0;  // lo and the step to the other end
+  uint8_t flags = 0;
 
   Stroke() = default;
-  Stroke(Pt a, Pt b, int64_t w) {
+  Stroke(Pt a, Pt b, bool drawn) {
     const bool steep = std::llabs(b.y - a.y) >= std::llabs(b.x - a.x);
-    if (steep ? a.y > b.y : a.x > b.x) std::swap(a, b);
-    const int64_t dx = b.x - a.x, dy = b.y - a.y;
-    if (steep) {
-      mx = 0, my = 1, span = dy;
-      if (dy == 0) {
-        tx = 1, ty = 0, tlo = -(w / 2), thi = -(w / 2) + w;
-      } else {
-        tx = 2 * dy, ty = -2 * dx, tlo = -w * dy, thi = w * dy;
-      }
-    } else {
-      mx = 1, my = 0, span = dx;
-      tx = -2 * dy, ty = 2 * dx, tlo = -w * dx, thi = w * dx;
-    }
-    m0 = -(mx * a.x + my * a.y);
-    t0 = -(tx * a.x + ty * a.y);
+    const bool swapped = steep ? a.y > b.y : a.x > b.x;
+    if (swapped) std::swap(a, b);
+    x = static_cast<int32_t>(a.x);
+    y = static_cast<int32_t>(a.y);
+    dx = static_cast<int32_t>(b.x - a.x);
+    dy = static_cast<int32_t>(b.y - a.y);
+    flags = static_cast<uint8_t>((steep ? kSteep : 0) | (swapped ? kSwapped : 0) |
+                                 (dx == 0 && dy == 0 ? kPoint : 0) | (drawn ? kDrawn : 0));
   }
+  bool Drawn() const { return flags & kDrawn; }
 
-  bool Covers(Pt p) const {
-    const int64_t m = mx * p.x + my * p.y + m0;
-    const int64_t t = tx * p.x + ty * p.y + t0;
-    return (static_cast<uint64_t>(m) <= static_cast<uint64_t>(span)) & (t >= tlo) & (t < thi);
+  // X of pixel p (see above).
+  int64_t Across(Pt p) const { return int64_t{dy} * (p.x - x) - int64_t{dx} * (p.y - y); }
+  // Pen w covers pixel p. & in place of &&: every term is cheap, a branch
+  // on each dear.
+  bool Covers(int64_t w, Pt p) const {
+    const int64_t u = p.x - x, v = p.y - y;
+    const bool steep = flags & kSteep;
+    const int64_t span = steep ? dy : dx, m = steep ? v : u, across = 2 * Across(p);
+    int64_t t = steep ? across : -across, lo = -w * span, hi = w * span;
+    if (flags & kPoint) {
+      t = u;
+      lo = -(w / 2);
+      hi = lo + w;
+    }
+    return (static_cast<uint64_t>(m) <= static_cast<uint64_t>(span)) & (t >= lo) & (t < hi);
+  }
+  // Pixel p lies counter-clockwise of the line from a to b, as the image is
+  // seen: (b - a) x (p - a) > 0 with y pointing down.
+  bool Ccw(Pt p) const {
+    const int64_t across = Across(p);
+    return (flags & kSwapped ? -across : across) > 0;
   }
 };
 
@@ -120,8 +134,14 @@ class EdgeAngles {
 // 2^-30 for any radius of an image), at extended precision near one.
 int64_t RoundEnd(const EdgeAngles::Angle& a, bool sine, int32_t r) {
   const double p = (sine ? a.s : a.c) * r;
-  const double n = std::nearbyint(p);
-  if (std::fabs(p - n) < 0.4999 && std::fabs(p) < 1e9) return static_cast<int64_t>(n);
+  if (std::fabs(p) < 1e9) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    const int64_t n = _mm_cvtsd_si64(_mm_set_sd(p));  // std::nearbyint, without the call
+#else
+    const auto n = static_cast<int64_t>(std::nearbyint(p));
+#endif
+    if (std::fabs(p - static_cast<double>(n)) < 0.4999) return n;
+  }
   long double s, c;
   sincosl(a.rad, &s, &c);
   return RoundPx((sine ? s : c) * r);
@@ -264,7 +284,10 @@ class TrackInk {
   double Share() {
     if (n_ < 1 || rm_ <= 0) return 0;
     filled_.resize(static_cast<size_t>(n_));
-    for (int64_t c = 1; c <= n_; ++c) filled_[static_cast<size_t>(c - 1)] = t_.Filled(c);
+    // t_.Filled(c), from the pattern.
+    const int64_t limit = t_.FilledLimit();
+    for (int64_t c = 1; c <= n_; ++c)
+      filled_[static_cast<size_t>(c - 1)] = c <= limit && t_.Pattern[static_cast<size_t>(c - 1)] == '1';
     m_ = static_cast<int64_t>(std::ceil(halfWindowPx_ / rm_ / stepRad_));
     edges_.clear();
     lines_.assign(static_cast<size_t>(n_ + 1), {});
@@ -273,7 +296,7 @@ class TrackInk {
       if (Drawn(k)) {
         Pt a, b;
         Ends(k, a, b);
-        lines_[static_cast<size_t>(k)] = EdgeLine(a, b, w_, k < n_);  // edge n is drawn with edge 0
+        lines_[static_cast<size_t>(k)] = Stroke(a, b, k < n_);  // edge n is drawn with edge 0
       }
     }
     lastFilled_ = Filled(n_);
@@ -474,8 +497,8 @@ class TrackInk {
     const int64_t D = DX * DX + DY * DY;
     const int64_t H = g_.HoleRad;
     if (nearHole_ && Interior(D, H)) {
-      return Stroke({g_.CenterX, g_.CenterY - H}, {g_.CenterX, g_.CenterY + H}, w_).Covers(p) ||
-             Stroke({g_.CenterX - H, g_.CenterY}, {g_.CenterX + H, g_.CenterY}, w_).Covers(p);
+      return Stroke({g_.CenterX, g_.CenterY - H}, {g_.CenterX, g_.CenterY + H}, true).Covers(w_, p) ||
+             Stroke({g_.CenterX - H, g_.CenterY}, {g_.CenterX + H, g_.CenterY}, true).Covers(w_, p);
     }
     for (int32_t r : circles_)
       if (Outline(D, r)) return true;
@@ -488,12 +511,12 @@ class TrackInk {
     const int64_t from = j - 1 - m_, to = j + m_;
     if (from >= 0 && to < n_ && to - from < 64) {
       // No edge taken round the turn: a bit an edge, in cell order.
-      const EdgeLine* e = &lines_[static_cast<size_t>(from)];
+      const Stroke* e = &lines_[static_cast<size_t>(from)];
       const int64_t count = to - from + 1;
       uint64_t drawn = 0, cover = 0, ccw = 0;
       for (int64_t i = 0; i < count; ++i) {
-        drawn |= uint64_t{e[i].drawn} << i;
-        cover |= uint64_t{e[i].stroke.Covers(p)} << i;
+        drawn |= uint64_t{e[i].Drawn()} << i;
+        cover |= uint64_t{e[i].Covers(w_, p)} << i;
         ccw |= uint64_t{e[i].Ccw(p)} << i;
       }
       cover &= drawn;
@@ -507,35 +530,18 @@ class TrackInk {
     } else {
       for (int64_t k = from; k <= to; ++k) {
         const int64_t kk = Wrap(k);
-        tally.Add(lines_[static_cast<size_t>(kk)], k, kk, p);
+        tally.Add(lines_[static_cast<size_t>(kk)], w_, k, kk, p);
       }
     }
     // The end edge of cell n is drawn apart from the start edge of cell 1.
     // Strokes inside a circle drawn later are erased by it.
     if (D >= laterLimit_ &&
         (tally.covered ||
-         (tally.sawZero && lastFilled_ && lines_[static_cast<size_t>(n_)].stroke.Covers(p))))
+         (tally.sawZero && lastFilled_ && lines_[static_cast<size_t>(n_)].Covers(w_, p))))
       return true;
     if (!tally.any) return Filled(j);
     return tally.haveCcw ? Filled(tally.lastCcw + 1) : Filled(tally.first);
   }
-
-  // A drawn edge: its stroke, and its line from the inner end a to the
-  // outer end b, on whose counter-clockwise side (as the image is seen) p
-  // lies when (b - a) x (p - a) > 0 with y pointing down: a linear form.
-  struct EdgeLine {
-    Stroke stroke;
-    int64_t cx = 0, cy = 0, c0 = 0;
-    bool drawn = false;
-    EdgeLine() = default;
-    EdgeLine(Pt a, Pt b, int64_t w, bool isDrawn) : stroke(a, b, w), drawn(isDrawn) {
-      const int64_t ex = b.x - a.x, ey = b.y - a.y;
-      cx = ey;
-      cy = -ex;
-      c0 = -(cx * a.x + cy * a.y);
-    }
-    bool Ccw(Pt p) const { return cx * p.x + cy * p.y + c0 > 0; }
-  };
 
   // What the drawn edges near a pixel say of it, edge by edge in cell order
   // (k the edge's number in that order, kk its index 0..n-1). & and | in
@@ -543,9 +549,9 @@ class TrackInk {
   struct EdgeTally {
     bool covered = false, sawZero = false, haveCcw = false, any = false;
     int64_t lastCcw = 0, first = 0;
-    void Add(const EdgeLine& e, int64_t k, int64_t kk, Pt p) {
-      const bool drawn = e.drawn;
-      covered |= drawn & e.stroke.Covers(p);
+    void Add(const Stroke& e, int64_t w, int64_t k, int64_t kk, Pt p) {
+      const bool drawn = e.Drawn();
+      covered |= drawn & e.Covers(w, p);
       sawZero |= drawn & (kk == 0);
       const bool ccw = drawn & e.Ccw(p);
       first = drawn & !any ? k : first;
@@ -571,7 +577,7 @@ class TrackInk {
   std::vector<int64_t> edges_;
   std::vector<char> filled_;  // cell c + 1 is filled
   int64_t m_ = 0;             // edges either side of a sample's cell that can reach it
-  std::vector<EdgeLine> lines_;  // edge k (0..n); edge n only for its stroke
+  std::vector<Stroke> lines_;  // the stroke of edge k (0..n); edge n is drawn with edge 0
   bool lastFilled_ = false;              // cell n is filled
   // The pixels with D (twice the offset from the centre, squared) below
   // these lie inside the circle's outline: the ring's two and the circle

@@ -55,9 +55,20 @@ RunStats Runs(const TrackGeometry& t) {
   RunStats s;
   const int64_t n = t.Cells;
   if (t.Blank || n < 1) return s;
-  for (const CellRun& r : t.FilledRuns()) {
-    s.filledCells += r.Last - r.First + 1;
-    s.filledDeg += static_cast<double>(t.Edge(r.Last)) - t.Edge(r.First - 1);
+  // t.Filled and t.FilledRuns, read from the pattern here; each edge's
+  // angle worked out once where a loop steps over it.
+  const int64_t limit = t.FilledLimit();
+  const char* pattern = t.Pattern.data();
+  auto filled = [&](int64_t j) { return j >= 1 && j <= limit && pattern[j - 1] == '1'; };
+  for (int64_t j = 1; j <= limit;) {
+    if (pattern[j - 1] != '1') {
+      ++j;
+      continue;
+    }
+    const int64_t first = j;
+    while (j <= limit && pattern[j - 1] == '1') ++j;
+    s.filledCells += j - first;
+    s.filledDeg += static_cast<double>(t.Edge(j - 1)) - t.Edge(first - 1);
   }
   s.mixed = s.filledCells > 0 && s.filledCells < n;
   if (!s.mixed) {
@@ -67,18 +78,21 @@ RunStats Runs(const TrackGeometry& t) {
   // Start at a change so that no run wraps: the first cell that differs
   // from the one before it.
   int64_t start = 1;
-  while (t.Filled(start) == t.Filled(start == 1 ? n : start - 1)) ++start;
+  while (filled(start) == filled(start == 1 ? n : start - 1)) ++start;
   s.minFilledDeg = s.minOpenDeg = 1e300;
   int64_t j = start;
+  float before = t.Edge(j - 1);  // edge j - 1
   for (int64_t done = 0; done < n;) {
-    const bool f = t.Filled(j);
+    const bool f = filled(j);
     int64_t len = 0;
     double deg = 0;
-    while (done < n && t.Filled(j) == f) {
-      deg += static_cast<double>(t.Edge(j)) - t.Edge(j - 1);
+    while (done < n && filled(j) == f) {
+      const float edge = t.Edge(j);
+      deg += static_cast<double>(edge) - before;
       ++len;
       ++done;
       j = j == n ? 1 : j + 1;
+      before = j == 1 ? t.Edge(0) : edge;
     }
     if (f) {
       ++s.filledRuns;
@@ -96,7 +110,18 @@ RunStats Runs(const TrackGeometry& t) {
 using TrackRuns = std::array<RunStats, kMaxTracks + 1>;
 TrackRuns RunsOf(const WheelGeometry& g) {
   TrackRuns runs{};
-  for (int i = 1; i <= g.NumTracks; ++i) runs[static_cast<size_t>(i)] = Runs(g.Tracks[i]);
+  for (int i = 1; i <= g.NumTracks; ++i) {
+    // Tracks of the same cells (the unencoded type's, often) have the same
+    // runs.
+    const TrackGeometry& t = g.Tracks[i];
+    int same = 0;
+    for (int k = 1; k < i && same == 0; ++k) {
+      const TrackGeometry& o = g.Tracks[k];
+      if (o.Blank == t.Blank && o.Cells == t.Cells && o.Step == t.Step && o.Pattern == t.Pattern)
+        same = k;
+    }
+    runs[static_cast<size_t>(i)] = same != 0 ? runs[static_cast<size_t>(same)] : Runs(t);
+  }
   return runs;
 }
 
