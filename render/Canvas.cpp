@@ -541,14 +541,23 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   // Rows whose doubled offset 2y - cy2 lies within +-outer.
   const int64_t yFirst = std::max<int64_t>(0, -FloorDiv(-(cy2 - outer), 2));
   const int64_t yLast = std::min<int64_t>(height_ - 1, FloorDiv(cy2 + outer, 2));
-  for (int64_t y = yFirst; y <= yLast; ++y) {
-    if (since && strokedSince_[static_cast<size_t>(y)] == 0) continue;  // as the Ellipse left it
-    const int64_t dy = 2 * y - cy2;
-    const int64_t k = halfWidth(outer * outer - dy * dy);  // outline: DX^2 <= outer^2 - DY^2
-    if (k < 0) continue;
+  if (since) {  // only the pixels of the inside the strokes drew in
+    for (int64_t y = yFirst; y <= yLast; ++y) {
+      const RowInside& r = inside_[static_cast<size_t>(y)];
+      if (r.lo <= r.hi) PaintSpan(static_cast<int32_t>(y), r.lo, r.hi + 1, brushColor_);
+    }
+    return;
+  }
+  if (outline) {
+    outlined_ = {x0, y0, x1, y1, penWidth_, brushColor_, true, static_cast<int32_t>(yFirst),
+                 static_cast<int32_t>(yLast)};
+    inside_.resize(static_cast<size_t>(height_));
+    for (int64_t y = yFirst; y <= yLast; ++y)
+      inside_[static_cast<size_t>(y)] = {1, 0, INT32_MAX, INT32_MIN};
+  }
+  // Row y with the half widths k of the outline and m of the inside.
+  auto paintRow = [&](int64_t y, int64_t k, int64_t m) {
     const int64_t left = (cx2 - k) / 2, right = (cx2 + k) / 2;
-    const int64_t qi = inner > 0 ? inner * inner - dy * dy - 1 : -1;  // interior: DX^2 < inner^2 - DY^2
-    const int64_t m = halfWidth(qi);
     auto span = [&](int64_t a, int64_t b, Color c) {  // pixels a .. b inclusive
       a = std::max<int64_t>(a, 0);
       b = std::min<int64_t>(b, width_ - 1);
@@ -557,34 +566,30 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
     };
     if (m < 0) {
       if (outline) span(left, right, penColor_);
-    } else if (since) {  // the blocks the strokes drew in, of the inside
-      const int64_t il = std::max<int64_t>((cx2 - m) / 2, 0);
-      const int64_t ir = std::min<int64_t>((cx2 + m) / 2, width_ - 1);
-      if (il > ir) continue;
-      uint64_t marked = strokedSince_[static_cast<size_t>(y)] &
-                        BlockMask(static_cast<int32_t>(il), static_cast<int32_t>(ir + 1));
-      while (marked) {
-        const int b0 = __builtin_ctzll(marked);
-        const uint64_t from = marked >> b0;
-        const int b1 = b0 + (~from ? __builtin_ctzll(~from) : 64 - b0);  // blocks b0 .. b1-1
-        marked &= b1 >= 64 ? 0 : ~uint64_t{0} << b1;
-        span(std::max<int64_t>(il, int64_t{b0} << blockShift_),
-             std::min<int64_t>(ir, (int64_t{b1} << blockShift_) - 1), brushColor_);
-      }
-    } else {
-      // The three spans do not overlap: the inside first, so that painting
-      // it finds no block just marked by the outline.
-      const int64_t il = (cx2 - m) / 2, ir = (cx2 + m) / 2;
-      span(il, ir, brushColor_);
-      if (outline) span(left, il - 1, penColor_);
-      if (outline) span(ir + 1, right, penColor_);
+      return;
     }
-  }
-  if (outline) {
-    outlined_ = {x0, y0, x1, y1, penWidth_, brushColor_, true};
-    strokedSince_.resize(static_cast<size_t>(height_));
-    if (yFirst <= yLast)
-      std::fill(strokedSince_.begin() + yFirst, strokedSince_.begin() + yLast + 1, 0);
+    // The three spans do not overlap: the inside first, so that painting
+    // it finds no block just marked by the outline.
+    const int64_t il = (cx2 - m) / 2, ir = (cx2 + m) / 2;
+    span(il, ir, brushColor_);
+    if (!outline) return;
+    span(left, il - 1, penColor_);
+    span(ir + 1, right, penColor_);
+    RowInside& r = inside_[static_cast<size_t>(y)];
+    r.il = static_cast<int32_t>(std::max<int64_t>(il, 0));
+    r.ir = static_cast<int32_t>(std::min<int64_t>(ir, width_ - 1));
+  };
+  // Rows y and cy2 - y lie as far above the centre as below it: their half
+  // widths are worked out once, when the upper one is reached.
+  for (int64_t y = yFirst; y <= yLast; ++y) {
+    const int64_t dy = 2 * y - cy2, mirror = cy2 - y;
+    if (dy > 0 && mirror >= yFirst) continue;  // drawn with its mirror
+    const int64_t k = halfWidth(outer * outer - dy * dy);  // outline: DX^2 <= outer^2 - DY^2
+    if (k < 0) continue;
+    const int64_t qi = inner > 0 ? inner * inner - dy * dy - 1 : -1;  // interior: DX^2 < inner^2 - DY^2
+    const int64_t m = halfWidth(qi);
+    paintRow(y, k, m);
+    if (dy < 0 && mirror <= yLast) paintRow(mirror, k, m);
   }
 }
 
@@ -597,13 +602,19 @@ void Canvas::LineTo(int32_t x, int32_t y) {
   StrokeRows(seg, ClampPen(penWidth_), 0, height_ - 1, pen);
 }
 
-void Canvas::PenSpan(int64_t row, int64_t lo, int64_t hi) {
+inline __attribute__((always_inline)) void Canvas::PenSpan(int64_t row, int64_t lo, int64_t hi) {
   lo = std::max<int64_t>(lo, 0);
   hi = std::min<int64_t>(hi, width_ - 1);
   if (lo > hi) return;
-  if (outlined_.valid)
-    strokedSince_[static_cast<size_t>(row)] |=
-        BlockMask(static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1));
+  if (outlined_.valid && row >= outlined_.first && row <= outlined_.last) {
+    RowInside& r = inside_[static_cast<size_t>(row)];
+    const int32_t a = std::max(static_cast<int32_t>(lo), r.il);
+    const int32_t b = std::min(static_cast<int32_t>(hi), r.ir);
+    if (a <= b) {
+      r.lo = std::min(r.lo, a);
+      r.hi = std::max(r.hi, b);
+    }
+  }
   PaintSpan(static_cast<int32_t>(row), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
             penColor_);
 }

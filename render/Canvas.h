@@ -82,8 +82,9 @@ class Canvas {
   // when the outline is already there, drawn with this pen, and nothing
   // but the pen's colour has been drawn since. Right after the Ellipse of
   // that circle, with this pen and brush, and nothing but LineTo between,
-  // only the blocks of pixels those strokes drew in are painted again: the
-  // rest of the inside is still as that Ellipse left it.
+  // only the part of each row's inside from the first to the last pixel
+  // those strokes drew in is painted again: the rest of the inside is
+  // still as that Ellipse left it.
   void EllipseInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     DrawEllipse(x0, y0, x1, y1, false);
   }
@@ -256,16 +257,22 @@ class Canvas {
   }
   // Pixels lo .. hi (inclusive, clipped) of a row take the pen colour.
   void PenSpan(int64_t row, int64_t lo, int64_t hi);
-  // The circle Ellipse drew last, while only LineTo has drawn since, and
-  // per row the blocks (as in dirty_) those strokes drew in: EllipseInside
-  // of the same circle paints those alone.
+  // The circle Ellipse drew last, while only LineTo has drawn since, its
+  // rows first .. last, and per row its inside and the pixels of the
+  // inside those strokes drew in (from lo to hi): EllipseInside of the
+  // same circle paints those alone.
   struct Outlined {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, pen = 0;
     Color brush = Color::White;
     bool valid = false;
+    int32_t first = 0, last = -1;
+  };
+  struct RowInside {
+    int32_t il, ir;  // the inside's pixels il .. ir (within the image; none: il > ir)
+    int32_t lo, hi;  // of those, the strokes drew in lo .. hi at most (none: lo > hi)
   };
   Outlined outlined_;
-  std::vector<uint64_t> strokedSince_;
+  std::vector<RowInside> inside_;  // per row, of rows outlined_.first .. last
   void Unoutline() { outlined_.valid = false; }
   // The stroke of LineTo (pen width w) along seg, in rows rowMin .. rowMax
   // only: calls sink(row, lo, hi) for the pixels lo .. hi (inclusive, not
