@@ -240,6 +240,12 @@ class Rotation {
   uint64_t last_[kLanes] = {};  // each lane's last key
 };
 
+// The cell whose reciprocal-step quotients lie in (lo, hi); none at first.
+struct CellCache {
+  double lo = 0, hi = 0;
+  int64_t cell = 0;
+};
+
 class TrackInk {
  public:
   TrackInk(const WheelGeometry& g, int32_t pen, int32_t track, EdgeAngles& angles)
@@ -390,6 +396,7 @@ class TrackInk {
       int64_t at = 0, samples = 0;
       bool started = false, lastInk = false;
       int64_t hits = 0;
+      CellCache cell;
     };
     std::vector<int64_t> hits(windows.size(), 0);
     Lane lanes[kLanes];
@@ -447,7 +454,8 @@ class TrackInk {
             const uint64_t key = keys[i][l];
             const Pt p{g_.CenterX + static_cast<int32_t>(key & 0xffffffffu),
                        g_.CenterY - static_cast<int32_t>(key >> 32)};
-            lastInk = InkAt(p, lane.lo + (static_cast<double>(lane.at + i) + 0.5) * lane.d);
+            const double theta = lane.lo + (static_cast<double>(lane.at + i) + 0.5) * lane.d;
+            lastInk = InkAt(p, CellAtRad(theta, lane.cell));
             from = i;
           }
         }
@@ -482,13 +490,23 @@ class TrackInk {
   }
   // The cell around an angle in radians (any real), 1..n.
   int64_t CellAtRad(double a) const {
-    // By the reciprocal where that lies clear of a whole number (it is
-    // within |q| 2^-51 of the quotient), else by the quotient itself.
+    CellCache none;
+    return CellAtRad(a, none);
+  }
+  // The same, a cell found by the reciprocal kept in `cache` (a window's
+  // samples mostly stay in one cell): by the reciprocal where that lies
+  // clear of a whole number (it is within |q| 2^-51 of the quotient), else
+  // by the quotient itself.
+  int64_t CellAtRad(double a, CellCache& cache) const {
     const double q = a * invStepRad_;
+    if (q > cache.lo && q < cache.hi) return cache.cell;
     if (std::fabs(q) < 1e9) {
       const int64_t t = FloorToInt(q);
       const double f = q - static_cast<double>(t);
-      if (f > 1e-6 && f < 1 - 1e-6) return t + 1;
+      if (f > 1e-6 && f < 1 - 1e-6) {
+        cache = {static_cast<double>(t) + 1e-6, static_cast<double>(t) + (1 - 1e-6), t + 1};
+        return t + 1;
+      }
     }
     return FloorToInt(a / stepRad_) + 1;
   }
@@ -512,8 +530,9 @@ class TrackInk {
     return D <= out * out && !Interior(D, r);
   }
 
-  // The colour of pixel p, which the middle circle reaches at angle theta.
-  bool InkAt(Pt p, double theta) const {
+  // The colour of pixel p, which the middle circle reaches in cell j
+  // (CellAtRad of the angle).
+  bool InkAt(Pt p, int64_t j) const {
     const int64_t DX = 2 * (p.x - g_.CenterX), DY = 2 * (p.y - g_.CenterY);
     const int64_t D = DX * DX + DY * DY;
     const int64_t H = g_.HoleRad;
@@ -527,7 +546,6 @@ class TrackInk {
     if (D < inLimit_ || D >= outLimit_) return false;
     // The drawn edges near the sample, in cell order: ink where the stroke
     // of one covers the pixel, else the cell on the side the pixel lies.
-    const int64_t j = CellAtRad(theta);
     EdgeTally tally;
     const int64_t from = j - 1 - m_, to = j + m_;
     if (from >= 0 && to < n_ && to - from < 64) {
