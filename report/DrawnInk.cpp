@@ -603,7 +603,7 @@ class TrackInk {
       covered |= drawn & e.Covers(w, p);
       sawZero |= drawn & (kk == 0);
       const bool ccw = drawn & e.Ccw(p);
-      first = drawn & !any ? k : first;
+      first = (drawn & !any) ? k : first;
       any |= drawn;
       lastCcw = ccw ? k : lastCcw;
       haveCcw |= ccw;
