@@ -869,6 +869,44 @@ inline void CloseRow(const uint64_t* open, uint64_t* f, const uint64_t* fresh, i
 
 }  // namespace
 
+namespace {
+
+// Words that start at zero, as many as an image has pixels: large ones
+// straight from the system with every page handed out at once (taking
+// them one fault at a time as the sweeps reach them costs about twice as
+// long, a quarter of the fill of a 2400 px wheel).
+class ZeroWords {
+ public:
+  explicit ZeroWords(size_t count) : bytes_(count * sizeof(uint64_t)) {
+    constexpr size_t kMapFrom = size_t{64} << 10;  // [in bytes]
+    if (bytes_ >= kMapFrom) {
+      void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      if (p != MAP_FAILED) {
+        words_ = static_cast<uint64_t*>(p);
+        mapped_ = true;
+        return;
+      }
+    }
+    words_ = static_cast<uint64_t*>(std::calloc(count ? count : 1, sizeof(uint64_t)));
+    if (!words_) throw std::bad_alloc();
+  }
+  ~ZeroWords() {
+    if (mapped_) munmap(words_, bytes_);
+    else std::free(words_);
+  }
+  ZeroWords(const ZeroWords&) = delete;
+  ZeroWords& operator=(const ZeroWords&) = delete;
+  uint64_t& operator[](size_t i) { return words_[i]; }
+
+ private:
+  size_t bytes_;
+  uint64_t* words_ = nullptr;
+  bool mapped_ = false;
+};
+
+}  // namespace
+
 // Sweeps of the rows down and up, each row taking what its neighbour row
 // reached and spreading it along its own open runs, until a sweep reaches
 // nothing new: what is reached then is exactly the union of the seeds'
@@ -888,7 +926,7 @@ bool Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
     for (int32_t k = 0; k < n; ++k) o[k] = spans::LoadBE(row, 8 * k, rowBytes) ^ flip;
     o[n - 1] &= lastMask;
   };
-  std::vector<uint64_t> reached(static_cast<size_t>(n) * static_cast<size_t>(height_), 0);
+  ZeroWords reached(static_cast<size_t>(n) * static_cast<size_t>(height_));
   std::vector<uint64_t> open(static_cast<size_t>(n)), fresh(static_cast<size_t>(n));
   int32_t top = height_, bottom = -1;  // the rows reached so far lie within these
   for (const Point& p : seeds) {
