@@ -1038,17 +1038,25 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
     y0 = std::min<int64_t>(y0, p.y);
     y1 = std::max<int64_t>(y1, p.y);
   }
+  // A few sectors a thread, taken in turn: a helper that wakes late (a
+  // processor the system has to wake first) leaves its sectors to the
+  // others. The shares are ordered so that those taken together lie apart:
+  // share k is sector (k % threads) * kSectors + k / threads.
+  constexpr int kSectors = 4;  // a thread
+  const int sectors = kSectors * threads;
   const double cx = 0.5 * static_cast<double>(x0 + x1), cy = 0.5 * static_cast<double>(y0 + y1);
-  std::vector<std::vector<Point>> share(static_cast<size_t>(threads));
+  std::vector<std::vector<Point>> share(static_cast<size_t>(sectors));
   for (const Point& p : seeds) {
     if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) continue;
     const double turn = (std::atan2(p.y - cy, p.x - cx) + M_PI) / (2 * M_PI);  // 0 .. 1
-    share[std::clamp(static_cast<int>(turn * threads), 0, threads - 1)].push_back(p);
+    const int sector = std::clamp(static_cast<int>(turn * sectors), 0, sectors - 1);
+    share[static_cast<size_t>(sector % kSectors * threads + sector / kSectors)].push_back(p);
   }
-  FloodFillShares(share, border);
+  FloodFillShares(share, border, threads);
 }
 
-void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border) {
+void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border,
+                             int threads) {
   Unoutline();
   if (brushColor_ != border || shares.empty()) return;
   Flush();
@@ -1063,12 +1071,15 @@ void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Colo
   // Each thread keeps its seed stack in a vector of its own: stacks side by
   // side in one array would share cache lines, and every push and pop would
   // pass them from thread to thread.
-  helpers_.Run(static_cast<int>(shares.size()), [&](int t) {
-    std::vector<Seed> stack;
-    for (const Point& p : shares[static_cast<size_t>(t)])
-      if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
-        FillFrom<true>(p.x, p.y, border, stack);
-  });
+  helpers_.Run(
+      static_cast<int>(shares.size()),
+      [&](int t) {
+        std::vector<Seed> stack;
+        for (const Point& p : shares[static_cast<size_t>(t)])
+          if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
+            FillFrom<true>(p.x, p.y, border, stack);
+      },
+      threads);
   // The fills did not mark the blocks they wrote: a shared mark per span
   // would pass the rows' marks from thread to thread. Marking all blocks
   // claims no more than that any pixel may differ from the base colour.

@@ -122,8 +122,10 @@ class Canvas {
   void FloodFillAll(const std::vector<Point>& seeds, Color border);
   // The same with the seeds already shared out: each share is filled by one
   // thread, on a large image (shares of neighbouring regions, such as bands
-  // of rows, keep the threads out of one another's cache lines).
-  void FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border);
+  // of rows, keep the threads out of one another's cache lines); on at most
+  // `threads` threads when given, each taking the next share left.
+  void FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border,
+                       int threads = 0);
 
   // Fills from several threads at once, each in rows of its own: a thread's
   // seed stack, and the preparation (everything laid on, the image noted as

@@ -122,10 +122,11 @@ void HelperThreads::Start(int wanted) {
   }
 }
 
-void HelperThreads::Run(int parts, const std::function<void(int)>& part) {
+void HelperThreads::Run(int parts, const std::function<void(int)>& part, int threads) {
   if (parts <= 0) return;
-  if (parts > 1) Start(parts - 1);
-  if (parts == 1 || threads_.empty()) {
+  threads = threads > 0 ? std::min(threads, parts) : parts;
+  if (threads > 1) Start(threads - 1);
+  if (threads == 1 || threads_.empty()) {
     for (int i = 0; i < parts; ++i) part(i);
     return;
   }
@@ -137,7 +138,7 @@ void HelperThreads::Run(int parts, const std::function<void(int)>& part) {
     error_ = nullptr;
     // Only the helpers the parts need are woken: a set started for a
     // large job is not all woken for every small one.
-    active_ = std::min(static_cast<int>(threads_.size()), parts - 1);
+    active_ = std::min(static_cast<int>(threads_.size()), threads - 1);
     open_ = true;
     busy_ = 0;
     ++generation_;

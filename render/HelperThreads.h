@@ -59,11 +59,12 @@ class HelperThreads {
   HelperThreads& operator=(const HelperThreads&) = delete;
 
   // Runs part(0) .. part(parts - 1), each once, on the caller's thread and
-  // on up to parts - 1 helpers, and returns when all have ended. The first
-  // exception a part throws is thrown here, after the other parts ended.
-  // A helper that wakes only once every part is taken takes no part: the
-  // caller does not wait for it.
-  void Run(int parts, const std::function<void(int)>& part);
+  // on up to parts - 1 helpers (up to threads - 1 when threads is given),
+  // and returns when all have ended; each thread takes the next part left
+  // when done with one. The first exception a part throws is thrown here,
+  // after the other parts ended. A helper that wakes only once every part
+  // is taken takes no part: the caller does not wait for it.
+  void Run(int parts, const std::function<void(int)>& part, int threads = 0);
 
   // The helpers running now.
   int Started() const { return static_cast<int>(threads_.size()); }

@@ -5,6 +5,8 @@
 #include <sched.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -25,6 +27,22 @@ TEST(HelperThreads, EveryPartRunsOnceInEveryJob) {
         EXPECT_EQ(runs[static_cast<size_t>(i)].load(), 1) << helpers << " helpers, " << parts;
     }
     EXPECT_LE(set.Started(), helpers);
+  }
+}
+
+TEST(HelperThreads, AJobKeepsToTheThreadsItIsGiven) {
+  HelperThreads set(3);
+  for (int threads : {1, 2, 3}) {
+    std::mutex m;
+    std::set<std::thread::id> ran;
+    std::vector<std::atomic<int>> runs(40);
+    set.Run(40, [&](int i) {
+      runs[static_cast<size_t>(i)].fetch_add(1);
+      std::lock_guard<std::mutex> lock(m);
+      ran.insert(std::this_thread::get_id());
+    }, threads);
+    for (const auto& r : runs) EXPECT_EQ(r.load(), 1) << threads << " threads";
+    EXPECT_LE(static_cast<int>(ran.size()), threads);
   }
 }
 
