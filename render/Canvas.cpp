@@ -231,6 +231,18 @@ int64_t BandRows<Apply>::ShallowRows(int64_t row, int64_t last, FloorStepper& lo
 }
 
 #if defined(TARVEX_WIDE_ROWS)
+// Eight lanes' floor steppers (quotients q, remainders r) advanced eight
+// rows: q8 and r8 added, and a carry from r into q where r reaches k (k1 is
+// k - 1).
+__attribute__((target("avx2"), always_inline)) inline void StepEightRows(
+    __m256i& q, __m256i& r, __m256i q8, __m256i r8, __m256i k, __m256i k1) {
+  q = _mm256_add_epi32(q, q8);
+  r = _mm256_add_epi32(r, r8);
+  const __m256i carry = _mm256_cmpgt_epi32(r, k1);  // -1 where r >= k
+  r = _mm256_sub_epi32(r, _mm256_and_si256(carry, k));
+  q = _mm256_sub_epi32(q, carry);
+}
+
 template <class Apply>
 void BandRows<Apply>::MergeSteep(size_t i, int64_t groups, Lanes& l, int32_t w) {
   __m256i q = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.q));
@@ -259,11 +271,7 @@ void BandRows<Apply>::MergeSteep(size_t i, int64_t groups, Lanes& l, int32_t w) 
       _mm256_storeu_si256(pl, _mm256_blendv_epi8(_mm256_min_epi32(ol, lo), lo, apart));
       _mm256_storeu_si256(ph, _mm256_blendv_epi8(_mm256_max_epi32(oh, hi), hi, apart));
     }
-    q = _mm256_add_epi32(q, q8);
-    r = _mm256_add_epi32(r, r8);
-    const __m256i carry = _mm256_cmpgt_epi32(r, k1);  // -1 where r >= k
-    r = _mm256_sub_epi32(r, _mm256_and_si256(carry, k));
-    q = _mm256_sub_epi32(q, carry);
+    StepEightRows(q, r, q8, r8, k, k1);
   }
   _mm256_store_si256(reinterpret_cast<__m256i*>(l.q), q);
   _mm256_store_si256(reinterpret_cast<__m256i*>(l.r), r);
@@ -312,16 +320,8 @@ void BandRows<Apply>::MergeShallow(size_t i, int64_t groups, Lanes& lower, Lanes
     }
     _mm256_storeu_si256(pl, nl);
     _mm256_storeu_si256(ph, nh);
-    ql = _mm256_add_epi32(ql, q8);
-    rl = _mm256_add_epi32(rl, r8);
-    const __m256i cl = _mm256_cmpgt_epi32(rl, k1);
-    rl = _mm256_sub_epi32(rl, _mm256_and_si256(cl, k));
-    ql = _mm256_sub_epi32(ql, cl);
-    qu = _mm256_add_epi32(qu, q8);
-    ru = _mm256_add_epi32(ru, r8);
-    const __m256i cu = _mm256_cmpgt_epi32(ru, k1);
-    ru = _mm256_sub_epi32(ru, _mm256_and_si256(cu, k));
-    qu = _mm256_sub_epi32(qu, cu);
+    StepEightRows(ql, rl, q8, r8, k, k1);
+    StepEightRows(qu, ru, q8, r8, k, k1);
   }
   _mm256_store_si256(reinterpret_cast<__m256i*>(lower.q), ql);
   _mm256_store_si256(reinterpret_cast<__m256i*>(lower.r), rl);
