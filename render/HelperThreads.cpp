@@ -64,6 +64,12 @@ void SideThread::Join() {
   running_ = false;
 }
 
+void SideThread::Detach() {
+  if (!running_) return;
+  pthread_detach(thread_);
+  running_ = false;
+}
+
 int HelperThreads::DefaultHelpers() {
   const int set = threadsSet.load(std::memory_order_relaxed);
   if (set > 0) return set - 1;
@@ -98,27 +104,26 @@ void HelperThreads::SetThreads(int threads) {
 
 HelperThreads::~HelperThreads() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stop = true;
   }
-  wake_.notify_all();
-  for (SideThread& t : threads_) t.Join();
+  state_->wake.notify_all();
 }
 
 void HelperThreads::Start(int wanted) {
   wanted = std::min(wanted, most_);
-  if (static_cast<int>(threads_.size()) >= wanted) return;
   try {
-    threads_.reserve(static_cast<size_t>(most_));  // no thread is ever moved
-    while (static_cast<int>(threads_.size()) < wanted) {
-      const int index = static_cast<int>(threads_.size());
-      threads_.emplace_back([this, index] { Loop(index); });
+    while (started_ < wanted) {
+      // Each helper ends by itself once the set is gone; its state goes
+      // with the last of them.
+      SideThread([state = state_, index = started_] { Loop(state, index); }).Detach();
+      ++started_;
     }
   } catch (...) {
     // Thread creation failed (std::system_error) or its state could not be
     // allocated (std::bad_alloc); nothing half-made is left behind. Do
     // with the helpers there are, and do not try again.
-    most_ = static_cast<int>(threads_.size());
+    most_ = started_;
   }
 }
 
@@ -126,65 +131,67 @@ void HelperThreads::Run(int parts, const std::function<void(int)>& part, int thr
   if (parts <= 0) return;
   threads = threads > 0 ? std::min(threads, parts) : parts;
   if (threads > 1) Start(threads - 1);
-  if (threads == 1 || threads_.empty()) {
+  State& s = *state_;
+  if (threads == 1 || started_ == 0) {
     for (int i = 0; i < parts; ++i) part(i);
     return;
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    part_ = &part;
-    parts_ = parts;
-    next_.store(0, std::memory_order_relaxed);
-    error_ = nullptr;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.part = &part;
+    s.parts = parts;
+    s.next.store(0, std::memory_order_relaxed);
+    s.error = nullptr;
     // Only the helpers the parts need are woken: a set started for a
     // large job is not all woken for every small one.
-    active_ = std::min(static_cast<int>(threads_.size()), threads - 1);
-    open_ = true;
-    busy_ = 0;
-    ++generation_;
+    s.active = std::min(started_, threads - 1);
+    s.open = true;
+    s.busy = 0;
+    ++s.generation;
   }
-  wake_.notify_all();
-  Work();
+  s.wake.notify_all();
+  s.Work();
   std::exception_ptr error;
   {
     // Every part is taken: a helper not in the job by now would find
     // nothing left to do. Only those in it are waited for.
-    std::unique_lock<std::mutex> lock(mutex_);
-    open_ = false;
-    done_.wait(lock, [this] { return busy_ == 0; });
-    part_ = nullptr;
-    error = error_;
-    error_ = nullptr;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.open = false;
+    s.done.wait(lock, [&s] { return s.busy == 0; });
+    s.part = nullptr;
+    error = s.error;
+    s.error = nullptr;
   }
   if (error) std::rethrow_exception(error);
 }
 
-void HelperThreads::Work() {
+void HelperThreads::State::Work() {
   for (;;) {
-    const int i = next_.fetch_add(1, std::memory_order_relaxed);
-    if (i >= parts_) return;
+    const int i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= parts) return;
     try {
-      (*part_)(i);
+      (*part)(i);
     } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!error_) error_ = std::current_exception();
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!error) error = std::current_exception();
     }
   }
 }
 
-void HelperThreads::Loop(int index) {
+void HelperThreads::Loop(const std::shared_ptr<State>& state, int index) {
+  State& s = *state;
   uint64_t seen = 0;
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(s.mutex);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || (generation_ != seen && index < active_); });
-    if (stop_) return;
-    seen = generation_;
-    if (!open_) continue;  // woken too late: the caller has taken every part
-    ++busy_;
+    s.wake.wait(lock, [&] { return s.stop || (s.generation != seen && index < s.active); });
+    if (s.stop) return;
+    seen = s.generation;
+    if (!s.open) continue;  // woken too late: the caller has taken every part
+    ++s.busy;
     lock.unlock();
-    Work();
+    s.Work();
     lock.lock();
-    if (--busy_ == 0 && !open_) done_.notify_one();
+    if (--s.busy == 0 && !s.open) s.done.notify_one();
   }
 }
 

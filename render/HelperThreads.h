@@ -1,7 +1,8 @@
 // A set of helper threads that share out a job's parts with the caller.
 //
 // The helpers are started on first use and kept until the set is destroyed,
-// so one drawing starts them once however many jobs it runs. A helper that
+// so one drawing starts them once however many jobs it runs; the set does
+// not wait for them to end when destroyed. A helper that
 // cannot be started (a process limit, no memory for its stack) is not an
 // error: the parts run on the helpers that did start, or all on the
 // caller's thread. Every part runs exactly once whichever thread takes it,
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,6 +46,8 @@ class SideThread {
   bool Joinable() const { return running_; }
   // Waits for the thread to end (nothing when it was joined already).
   void Join();
+  // Lets the thread end on its own, unwaited for.
+  void Detach();
 
  private:
   pthread_t thread_{};
@@ -67,7 +71,7 @@ class HelperThreads {
   void Run(int parts, const std::function<void(int)>& part, int threads = 0);
 
   // The helpers running now.
-  int Started() const { return static_cast<int>(threads_.size()); }
+  int Started() const { return started_; }
 
   // Threads worth using for memory-bound work besides the caller: the
   // count set by SetThreads less one, or else up to three, fewer on a
@@ -90,23 +94,29 @@ class HelperThreads {
   static void SetThreads(int threads);
 
  private:
+  // What the helpers share with the set. It outlives the set while a
+  // helper holds it: the set does not wait for its helpers to end, so that
+  // a drawing that ends does not wait for helpers asleep elsewhere to wake.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    bool stop = false;
+    uint64_t generation = 0;  // one more for every job
+    bool open = false;        // helpers may still join the current job
+    int busy = 0;             // helpers that joined the current job and are in it
+    int active = 0;           // helpers 0 .. active-1 are woken for it
+    const std::function<void(int)>* part = nullptr;
+    int parts = 0;
+    std::atomic<int> next{0};  // the next part to take
+    std::exception_ptr error;
+    void Work();
+  };
+  static void Loop(const std::shared_ptr<State>& state, int index);
   void Start(int wanted);
-  void Loop(int index);
-  void Work();
 
   int most_;
-  std::vector<SideThread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  bool stop_ = false;
-  uint64_t generation_ = 0;  // one more for every job
-  bool open_ = false;        // helpers may still join the current job
-  int busy_ = 0;             // helpers that joined the current job and are in it
-  int active_ = 0;           // helpers 0 .. active_-1 are woken for it
-  const std::function<void(int)>* part_ = nullptr;
-  int parts_ = 0;
-  std::atomic<int> next_{0};  // the next part to take
-  std::exception_ptr error_;
+  int started_ = 0;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace tarvex
