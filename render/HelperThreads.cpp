@@ -112,19 +112,29 @@ HelperThreads::~HelperThreads() {
 
 void HelperThreads::Start(int wanted) {
   wanted = std::min(wanted, most_);
+  if (started_ >= wanted) return;
   try {
-    while (started_ < wanted) {
-      // Each helper ends by itself once the set is gone; its state goes
-      // with the last of them.
-      SideThread([state = state_, index = started_] { Loop(state, index); }).Detach();
-      ++started_;
-    }
+    SideThread([state = state_, index = started_, wanted] { Serve(state, index, wanted); }).Detach();
+    started_ = wanted;
   } catch (...) {
     // Thread creation failed (std::system_error) or its state could not be
-    // allocated (std::bad_alloc); nothing half-made is left behind. Do
-    // with the helpers there are, and do not try again.
+    // allocated (std::bad_alloc). Do with the helpers there are, and do
+    // not try again.
     most_ = started_;
   }
+}
+
+void HelperThreads::Serve(const std::shared_ptr<State>& state, int index, int last) {
+  // Each helper ends by itself once the set is gone; the state goes with
+  // the last of them. One that cannot start the next leaves it out: the
+  // parts run on the threads there are.
+  if (index + 1 < last) {
+    try {
+      SideThread([state, index, last] { Serve(state, index + 1, last); }).Detach();
+    } catch (...) {
+    }
+  }
+  Loop(*state);
 }
 
 void HelperThreads::Run(int parts, const std::function<void(int)>& part, int threads) {
@@ -142,9 +152,8 @@ void HelperThreads::Run(int parts, const std::function<void(int)>& part, int thr
     s.parts = parts;
     s.next.store(0, std::memory_order_relaxed);
     s.error = nullptr;
-    // Only the helpers the parts need are woken: a set started for a
-    // large job is not all woken for every small one.
-    s.active = std::min(started_, threads - 1);
+    s.wanted = threads - 1;
+    s.joined = 0;
     s.open = true;
     s.busy = 0;
     ++s.generation;
@@ -178,15 +187,16 @@ void HelperThreads::State::Work() {
   }
 }
 
-void HelperThreads::Loop(const std::shared_ptr<State>& state, int index) {
-  State& s = *state;
+void HelperThreads::Loop(State& s) {
   uint64_t seen = 0;
   std::unique_lock<std::mutex> lock(s.mutex);
   for (;;) {
-    s.wake.wait(lock, [&] { return s.stop || (s.generation != seen && index < s.active); });
+    s.wake.wait(lock, [&] { return s.stop || s.generation != seen; });
     if (s.stop) return;
     seen = s.generation;
-    if (!s.open) continue;  // woken too late: the caller has taken every part
+    // Woken too late (the caller has taken every part) or not needed.
+    if (!s.open || s.joined >= s.wanted) continue;
+    ++s.joined;
     ++s.busy;
     lock.unlock();
     s.Work();

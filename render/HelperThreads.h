@@ -69,8 +69,13 @@ class HelperThreads {
   // after the other parts ended. A helper that wakes only once every part
   // is taken takes no part: the caller does not wait for it.
   void Run(int parts, const std::function<void(int)>& part, int threads = 0);
+  // Starts up to `wanted` helpers without waiting for them: one thread
+  // started here, which starts the next, and so on, each taking part in
+  // the jobs run once it is running. Run starts them so when it needs
+  // more; a caller that knows it will need them can start them early.
+  void Start(int wanted);
 
-  // The helpers running now.
+  // The helpers started (some may not be running yet).
   int Started() const { return started_; }
 
   // Threads worth using for memory-bound work besides the caller: the
@@ -104,18 +109,20 @@ class HelperThreads {
     uint64_t generation = 0;  // one more for every job
     bool open = false;        // helpers may still join the current job
     int busy = 0;             // helpers that joined the current job and are in it
-    int active = 0;           // helpers 0 .. active-1 are woken for it
+    int wanted = 0;           // helpers the current job takes
+    int joined = 0;           // helpers that joined it
     const std::function<void(int)>* part = nullptr;
     int parts = 0;
     std::atomic<int> next{0};  // the next part to take
     std::exception_ptr error;
     void Work();
   };
-  static void Loop(const std::shared_ptr<State>& state, int index);
-  void Start(int wanted);
+  // Helper `index` of `last`: starts the next one, then serves the set.
+  static void Serve(const std::shared_ptr<State>& state, int index, int last);
+  static void Loop(State& s);
 
   int most_;
-  int started_ = 0;
+  int started_ = 0;  // helpers asked for: those not yet running take no part
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
