@@ -515,6 +515,37 @@ void Canvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   for (int32_t y = y0; y < y1; ++y) PaintSpan(y, x0, x1, brushColor_);
 }
 
+// Pixels lo .. hi (inclusive, not clipped) of a row take the pen's colour
+// at once, which is not the base colour; with `inside`, the pixels of the
+// outlined circle's inside drawn in are noted as PenSpan notes them.
+struct Canvas::InkRows {
+  uint8_t* bits;
+  size_t stride;
+  int32_t rowBytes;
+  int32_t top, last;  // the image's last row and column
+  int shift;          // blockShift_
+  uint64_t* dirty;
+  Color color;
+  RowInside* inside;
+  int64_t first, final;  // the rows of `inside`
+  __attribute__((always_inline)) void operator()(int64_t row, int64_t lo, int64_t hi) const {
+    const int32_t a = static_cast<int32_t>(std::max<int64_t>(lo, 0));
+    const int32_t b = static_cast<int32_t>(std::min<int64_t>(hi, last));
+    if (a > b) return;
+    if (inside && row >= first && row <= final) {
+      RowInside& r = inside[row];
+      const int32_t ia = std::max(a, r.il), ib = std::min(b, r.ir);
+      if (ia <= ib) {
+        r.lo = std::min(r.lo, ia);
+        r.hi = std::max(r.hi, ib);
+      }
+    }
+    spans::FillShort(bits + static_cast<size_t>(top - row) * stride, rowBytes, a, b + 1, color);
+    // Blocks a >> shift .. b >> shift (2 << 63 wraps to 0).
+    dirty[row] |= (uint64_t{2} << (b >> shift)) - (uint64_t{1} << (a >> shift));
+  }
+};
+
 void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline) {
   // The inside alone of the circle just outlined: only where strokes drew since.
   const bool since = !outline && outlined_.valid && outlined_.x0 == x0 && outlined_.y0 == y0 &&
@@ -556,6 +587,11 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
       inside_[static_cast<size_t>(y)] = {1, 0, INT32_MAX, INT32_MIN};
   }
   // Row y with the half widths k of the outline and m of the inside.
+  // The outline's ink at once where the image takes spans at once.
+  const bool direct = outline && !defer_ && penColor_ != base_;
+  if (direct) clean_ = false;
+  const InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
+                    blockShift_, dirty_.data(), penColor_, nullptr, 0, -1};
   auto paintRow = [&](int64_t y, int64_t k, int64_t m) {
     const int64_t left = (cx2 - k) / 2, right = (cx2 + k) / 2;
     auto span = [&](int64_t a, int64_t b, Color c) {  // pixels a .. b inclusive
@@ -564,8 +600,12 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
       if (a <= b) PaintSpan(static_cast<int32_t>(y), static_cast<int32_t>(a),
                             static_cast<int32_t>(b + 1), c);
     };
+    auto pen = [&](int64_t a, int64_t b) {
+      if (direct) ink(y, a, b);
+      else span(a, b, penColor_);
+    };
     if (m < 0) {
-      if (outline) span(left, right, penColor_);
+      if (outline) pen(left, right);
       return;
     }
     // The three spans do not overlap: the inside first, so that painting
@@ -573,8 +613,8 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
     const int64_t il = (cx2 - m) / 2, ir = (cx2 + m) / 2;
     span(il, ir, brushColor_);
     if (!outline) return;
-    span(left, il - 1, penColor_);
-    span(ir + 1, right, penColor_);
+    pen(left, il - 1);
+    pen(ir + 1, right);
     RowInside& r = inside_[static_cast<size_t>(y)];
     r.il = static_cast<int32_t>(std::max<int64_t>(il, 0));
     r.ir = static_cast<int32_t>(std::min<int64_t>(ir, width_ - 1));
@@ -593,13 +633,26 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   }
 }
 
-void Canvas::LineTo(int32_t x, int32_t y) {
+__attribute__((flatten)) void Canvas::LineTo(int32_t x, int32_t y) {
   const Segment seg{curX_, curY_, x, y};
   curX_ = x;
   curY_ = y;
   if (width_ <= 0 || height_ <= 0) return;
-  auto pen = [this](int64_t row, int64_t lo, int64_t hi) { PenSpan(row, lo, hi); };
-  StrokeRows(seg, ClampPen(penWidth_), 0, height_ - 1, pen);
+  const int64_t w = ClampPen(penWidth_);
+  if (defer_ || penColor_ == base_) {
+    auto pen = [this](int64_t row, int64_t lo, int64_t hi) { PenSpan(row, lo, hi); };
+    StrokeRows(seg, w, 0, height_ - 1, pen);
+    return;
+  }
+  // Ink laid on at once, row by row: what PenSpan does, with everything
+  // that stays the same along the stroke held in the sink's own copies
+  // (the row writes could otherwise change this canvas's fields, as far as
+  // the compiler knows, and they would be read again row after row).
+  clean_ = false;
+  InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
+              blockShift_, dirty_.data(), penColor_, outlined_.valid ? inside_.data() : nullptr,
+              outlined_.first, outlined_.last};
+  StrokeRows(seg, w, 0, height_ - 1, ink);
 }
 
 inline __attribute__((always_inline)) void Canvas::PenSpan(int64_t row, int64_t lo, int64_t hi) {

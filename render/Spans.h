@@ -73,6 +73,22 @@ inline void FillSpan(uint8_t* row, int32_t x0, int32_t x1, Color c) {
 }
 
 inline void Fill(uint8_t* row, int32_t x0, int32_t x1, Color c) { FillSpan<false>(row, x0, x1, c); }
+
+// The same for a row of rowBytes bytes, a short span (at most 57 pixels,
+// the pen's piece of a row) as one read and one write of the 8 bytes from
+// its first: the bytes past the span are written back as they were.
+inline void FillShort(uint8_t* row, int32_t rowBytes, int32_t x0, int32_t x1, Color c) {
+  const int32_t n = x1 - x0, b = x0 >> 3;
+  if (n <= 0 || n > 57 || b + 8 > rowBytes) {
+    FillSpan<false>(row, x0, x1, c);
+    return;
+  }
+  const uint64_t m = __builtin_bswap64((~uint64_t{0} >> (64 - n)) << (64 - n - (x0 & 7)));
+  uint64_t v;
+  std::memcpy(&v, row + b, 8);
+  v = c == Color::White ? v | m : v & ~m;
+  std::memcpy(row + b, &v, 8);
+}
 inline void FillShared(uint8_t* row, int32_t x0, int32_t x1, Color c) {
   FillSpan<true>(row, x0, x1, c);
 }
