@@ -1089,9 +1089,10 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
   if (brushColor_ != border || seeds.empty()) return;
   Flush();
   if (border != base_) clean_ = false;
-  // Threads only pay off for an image beyond the caches. Filling in the
-  // base colour would clear the dirty marks, which are not shared: alone.
-  const int threads = !defer_ || border == base_ || seeds.size() < 8
+  // Threads only pay off for an image beyond the first caches. Filling in
+  // the base colour would clear the dirty marks, which are not shared:
+  // alone.
+  const int threads = image_.ByteCount() < kFillThreadsFrom || border == base_ || seeds.size() < 8
                           ? 1
                           : HelperThreads::ThreadsFor(static_cast<int64_t>(seeds.size() >> 9));
   if (threads == 1) {
@@ -1134,7 +1135,7 @@ void Canvas::FloodFillShares(const std::vector<std::vector<Point>>& shares, Colo
   if (brushColor_ != border || shares.empty()) return;
   Flush();
   if (border != base_) clean_ = false;
-  if (!defer_ || border == base_) {  // see FloodFillAll: alone
+  if (border == base_) {  // see FloodFillAll: alone
     for (const auto& share : shares)
       for (const Point& p : share)
         if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)

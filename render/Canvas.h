@@ -220,6 +220,8 @@ class Canvas {
   // The helper threads of this surface, for work that only reads the image
   // (no drawing operation may run meanwhile; Flush first).
   HelperThreads& Helpers() { return helpers_; }
+  // Images of this size and more fill many seeds on the helper threads.
+  static constexpr size_t kFillThreadsFrom = size_t{512} << 10;  // [in bytes]
 
   // The colour of a pixel as drawn so far (White outside the image).
   Color PixelAt(int32_t x, int32_t y) {

@@ -64,6 +64,12 @@ void SideThread::Join() {
   running_ = false;
 }
 
+void SideThread::Detach() {
+  if (!running_) return;
+  pthread_detach(thread_);
+  running_ = false;
+}
+
 int HelperThreads::DefaultHelpers() {
   const int set = threadsSet.load(std::memory_order_relaxed);
   if (set > 0) return set - 1;
@@ -98,93 +104,104 @@ void HelperThreads::SetThreads(int threads) {
 
 HelperThreads::~HelperThreads() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stop = true;
   }
-  wake_.notify_all();
-  for (SideThread& t : threads_) t.Join();
+  state_->wake.notify_all();
 }
 
 void HelperThreads::Start(int wanted) {
   wanted = std::min(wanted, most_);
-  if (static_cast<int>(threads_.size()) >= wanted) return;
+  if (started_ >= wanted) return;
   try {
-    threads_.reserve(static_cast<size_t>(most_));  // no thread is ever moved
-    while (static_cast<int>(threads_.size()) < wanted) {
-      const int index = static_cast<int>(threads_.size());
-      threads_.emplace_back([this, index] { Loop(index); });
-    }
+    SideThread([state = state_, index = started_, wanted] { Serve(state, index, wanted); }).Detach();
+    started_ = wanted;
   } catch (...) {
     // Thread creation failed (std::system_error) or its state could not be
-    // allocated (std::bad_alloc); nothing half-made is left behind. Do
-    // with the helpers there are, and do not try again.
-    most_ = static_cast<int>(threads_.size());
+    // allocated (std::bad_alloc). Do with the helpers there are, and do
+    // not try again.
+    most_ = started_;
   }
+}
+
+void HelperThreads::Serve(const std::shared_ptr<State>& state, int index, int last) {
+  // Each helper ends by itself once the set is gone; the state goes with
+  // the last of them. One that cannot start the next leaves it out: the
+  // parts run on the threads there are.
+  if (index + 1 < last) {
+    try {
+      SideThread([state, index, last] { Serve(state, index + 1, last); }).Detach();
+    } catch (...) {
+    }
+  }
+  Loop(*state);
 }
 
 void HelperThreads::Run(int parts, const std::function<void(int)>& part, int threads) {
   if (parts <= 0) return;
   threads = threads > 0 ? std::min(threads, parts) : parts;
   if (threads > 1) Start(threads - 1);
-  if (threads == 1 || threads_.empty()) {
+  State& s = *state_;
+  if (threads == 1 || started_ == 0) {
     for (int i = 0; i < parts; ++i) part(i);
     return;
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    part_ = &part;
-    parts_ = parts;
-    next_.store(0, std::memory_order_relaxed);
-    error_ = nullptr;
-    // Only the helpers the parts need are woken: a set started for a
-    // large job is not all woken for every small one.
-    active_ = std::min(static_cast<int>(threads_.size()), threads - 1);
-    open_ = true;
-    busy_ = 0;
-    ++generation_;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.part = &part;
+    s.parts = parts;
+    s.next.store(0, std::memory_order_relaxed);
+    s.error = nullptr;
+    s.wanted = threads - 1;
+    s.joined = 0;
+    s.open = true;
+    s.busy = 0;
+    ++s.generation;
   }
-  wake_.notify_all();
-  Work();
+  s.wake.notify_all();
+  s.Work();
   std::exception_ptr error;
   {
     // Every part is taken: a helper not in the job by now would find
     // nothing left to do. Only those in it are waited for.
-    std::unique_lock<std::mutex> lock(mutex_);
-    open_ = false;
-    done_.wait(lock, [this] { return busy_ == 0; });
-    part_ = nullptr;
-    error = error_;
-    error_ = nullptr;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.open = false;
+    s.done.wait(lock, [&s] { return s.busy == 0; });
+    s.part = nullptr;
+    error = s.error;
+    s.error = nullptr;
   }
   if (error) std::rethrow_exception(error);
 }
 
-void HelperThreads::Work() {
+void HelperThreads::State::Work() {
   for (;;) {
-    const int i = next_.fetch_add(1, std::memory_order_relaxed);
-    if (i >= parts_) return;
+    const int i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= parts) return;
     try {
-      (*part_)(i);
+      (*part)(i);
     } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!error_) error_ = std::current_exception();
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!error) error = std::current_exception();
     }
   }
 }
 
-void HelperThreads::Loop(int index) {
+void HelperThreads::Loop(State& s) {
   uint64_t seen = 0;
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(s.mutex);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || (generation_ != seen && index < active_); });
-    if (stop_) return;
-    seen = generation_;
-    if (!open_) continue;  // woken too late: the caller has taken every part
-    ++busy_;
+    s.wake.wait(lock, [&] { return s.stop || s.generation != seen; });
+    if (s.stop) return;
+    seen = s.generation;
+    // Woken too late (the caller has taken every part) or not needed.
+    if (!s.open || s.joined >= s.wanted) continue;
+    ++s.joined;
+    ++s.busy;
     lock.unlock();
-    Work();
+    s.Work();
     lock.lock();
-    if (--busy_ == 0 && !open_) done_.notify_one();
+    if (--s.busy == 0 && !s.open) s.done.notify_one();
   }
 }
 

@@ -1,7 +1,8 @@
 // A set of helper threads that share out a job's parts with the caller.
 //
 // The helpers are started on first use and kept until the set is destroyed,
-// so one drawing starts them once however many jobs it runs. A helper that
+// so one drawing starts them once however many jobs it runs; the set does
+// not wait for them to end when destroyed. A helper that
 // cannot be started (a process limit, no memory for its stack) is not an
 // error: the parts run on the helpers that did start, or all on the
 // caller's thread. Every part runs exactly once whichever thread takes it,
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,6 +46,8 @@ class SideThread {
   bool Joinable() const { return running_; }
   // Waits for the thread to end (nothing when it was joined already).
   void Join();
+  // Lets the thread end on its own, unwaited for.
+  void Detach();
 
  private:
   pthread_t thread_{};
@@ -65,9 +69,14 @@ class HelperThreads {
   // after the other parts ended. A helper that wakes only once every part
   // is taken takes no part: the caller does not wait for it.
   void Run(int parts, const std::function<void(int)>& part, int threads = 0);
+  // Starts up to `wanted` helpers without waiting for them: one thread
+  // started here, which starts the next, and so on, each taking part in
+  // the jobs run once it is running. Run starts them so when it needs
+  // more; a caller that knows it will need them can start them early.
+  void Start(int wanted);
 
-  // The helpers running now.
-  int Started() const { return static_cast<int>(threads_.size()); }
+  // The helpers started (some may not be running yet).
+  int Started() const { return started_; }
 
   // Threads worth using for memory-bound work besides the caller: the
   // count set by SetThreads less one, or else up to three, fewer on a
@@ -90,23 +99,31 @@ class HelperThreads {
   static void SetThreads(int threads);
 
  private:
-  void Start(int wanted);
-  void Loop(int index);
-  void Work();
+  // What the helpers share with the set. It outlives the set while a
+  // helper holds it: the set does not wait for its helpers to end, so that
+  // a drawing that ends does not wait for helpers asleep elsewhere to wake.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    bool stop = false;
+    uint64_t generation = 0;  // one more for every job
+    bool open = false;        // helpers may still join the current job
+    int busy = 0;             // helpers that joined the current job and are in it
+    int wanted = 0;           // helpers the current job takes
+    int joined = 0;           // helpers that joined it
+    const std::function<void(int)>* part = nullptr;
+    int parts = 0;
+    std::atomic<int> next{0};  // the next part to take
+    std::exception_ptr error;
+    void Work();
+  };
+  // Helper `index` of `last`: starts the next one, then serves the set.
+  static void Serve(const std::shared_ptr<State>& state, int index, int last);
+  static void Loop(State& s);
 
   int most_;
-  std::vector<SideThread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  bool stop_ = false;
-  uint64_t generation_ = 0;  // one more for every job
-  bool open_ = false;        // helpers may still join the current job
-  int busy_ = 0;             // helpers that joined the current job and are in it
-  int active_ = 0;           // helpers 0 .. active_-1 are woken for it
-  const std::function<void(int)>* part_ = nullptr;
-  int parts_ = 0;
-  std::atomic<int> next_{0};  // the next part to take
-  std::exception_ptr error_;
+  int started_ = 0;  // helpers asked for: those not yet running take no part
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace tarvex
