@@ -44,9 +44,8 @@ namespace tarvex {
 class Canvas {
  public:
   // Whether line work is collected and laid on row by row (see Flush), and
-  // the fills and StrokeAll shared among helper threads: by default the
-  // threads for images beyond the caches, the collecting only for the
-  // largest images.
+  // StrokeAll shared among helper threads: by default the threads for
+  // images beyond the caches, the collecting only for the largest images.
   enum class Batching { Auto, Never, Always };
   explicit Canvas(MonoImage& image, Batching batching = Batching::Auto);
   ~Canvas();
@@ -369,8 +368,8 @@ class Canvas {
     int32_t count = 0;
     int32_t next = -1;  // the band's next chunk
   };
-  // An image that fits the caches is drawn at once and by one thread
-  // (defer_ false): collecting would only cost, and so would helpers.
+  // An image that fits the caches is drawn at once and its strokes by one
+  // thread (defer_ false): collecting would only cost, and so would helpers.
   static constexpr size_t kDeferAbove = size_t{2} << 20;  // [in bytes]
   // Line work is collected only on the largest images (queue_): on those
   // up to this size, drawn at once with the rows asked for ahead, the
@@ -381,7 +380,7 @@ class Canvas {
   // collected line work stay well within 125 MB. A pass more over the image
   // for every million spans costs less than the time it takes to make them.
   static constexpr size_t kMaxPending = size_t{1} << 20;
-  bool defer_ = false;  // a large image: threads for the fills and StrokeAll
+  bool defer_ = false;  // a large image: threads for StrokeAll
   bool queue_ = false;  // line work collected (implies defer_)
   size_t pendingCount_ = 0;
   std::vector<Chunk*> chunks_;       // all chunks; the first chunksUsed_ hold spans
