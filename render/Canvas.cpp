@@ -44,6 +44,23 @@ int64_t ISqrt(int64_t n) {
   return s;
 }
 
+// floor(sqrt(q)) for q >= 0 that changes little from call to call (the rows
+// of a circle): a few steps from the last root, ISqrt when that is not
+// enough.
+struct RootStepper {
+  int64_t s = -1;
+  int64_t Of(int64_t q) {
+    if (s >= 0) {
+      for (int i = 0; i < 4; ++i) {
+        if (s * s > q) --s;
+        else if ((s + 1) * (s + 1) <= q) ++s;
+        else return s;
+      }
+    }
+    return s = ISqrt(q);
+  }
+};
+
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   int64_t q = a / b;
   if ((a % b) < 0) --q;
@@ -570,10 +587,12 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   const int64_t outer = r2 + w;  // 2(R + w/2)
   const int64_t inner = r2 - w;  // 2(R - w/2); interior only when > 0
   const int64_t parity = cx2 & 1;
-  // Largest k <= floor(sqrt(q)) with the parity of the doubled centre, or -1.
-  auto halfWidth = [parity](int64_t q) -> int64_t {
+  // Largest k <= floor(sqrt(q)) with the parity of the doubled centre, or
+  // -1: of the outline and of the inside, row after row.
+  RootStepper outerRoot, innerRoot;
+  auto halfWidth = [parity](RootStepper& root, int64_t q) -> int64_t {
     if (q < 0) return -1;
-    int64_t k = ISqrt(q);
+    int64_t k = root.Of(q);
     if ((k & 1) != parity) --k;
     return k;
   };
@@ -594,13 +613,13 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
     for (int64_t y = yFirst; y <= yLast; ++y)
       inside_[static_cast<size_t>(y)] = {1, 0, INT32_MAX, INT32_MIN};
   }
-  // Row y with the half widths k of the outline and m of the inside.
   // The outline's ink at once where the image takes spans at once.
   const bool direct = outline && !queue_ && penColor_ != base_;
   if (direct) clean_ = false;
   const InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
                     blockShift_, dirty_.data(), penColor_, nullptr, 0, -1, false};
-  auto paintRow = [&](int64_t y, int64_t k, int64_t m) {
+  // Row y with the half widths k of the outline and m of the inside.
+  auto paintRow = [&](int64_t y, int64_t k, int64_t m) __attribute__((always_inline)) {
     const int64_t left = (cx2 - k) / 2, right = (cx2 + k) / 2;
     auto span = [&](int64_t a, int64_t b, Color c) {  // pixels a .. b inclusive
       a = std::max<int64_t>(a, 0);
@@ -608,7 +627,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
       if (a <= b) PaintSpan(static_cast<int32_t>(y), static_cast<int32_t>(a),
                             static_cast<int32_t>(b + 1), c);
     };
-    auto pen = [&](int64_t a, int64_t b) {
+    auto pen = [&](int64_t a, int64_t b) __attribute__((always_inline)) {
       if (direct) ink(y, a, b);
       else span(a, b, penColor_);
     };
@@ -632,10 +651,10 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   for (int64_t y = yFirst; y <= yLast; ++y) {
     const int64_t dy = 2 * y - cy2, mirror = cy2 - y;
     if (dy > 0 && mirror >= yFirst) continue;  // drawn with its mirror
-    const int64_t k = halfWidth(outer * outer - dy * dy);  // outline: DX^2 <= outer^2 - DY^2
+    const int64_t k = halfWidth(outerRoot, outer * outer - dy * dy);  // outline: DX^2 <= outer^2 - DY^2
     if (k < 0) continue;
     const int64_t qi = inner > 0 ? inner * inner - dy * dy - 1 : -1;  // interior: DX^2 < inner^2 - DY^2
-    const int64_t m = halfWidth(qi);
+    const int64_t m = halfWidth(innerRoot, qi);
     if (direct) {  // the outline's bytes some rows on, in both halves
       const int64_t lb = std::clamp<int64_t>((cx2 - k) / 2, 0, width_ - 1) >> 3;
       const int64_t rb = std::clamp<int64_t>((cx2 + k) / 2, 0, width_ - 1) >> 3;

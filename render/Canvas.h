@@ -300,7 +300,7 @@ class Canvas {
   // The same at once (within the image).
   void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
     if (c == base_) {
-      PaintBase(y, x0, x1);
+      if (dirty_[y] & BlockMask(x0, x1)) PaintBase(y, x0, x1);  // else all base_ already
     } else {
       spans::Fill(RowPtr(y), x0, x1, c);
       NoteInk(y, x0, x1);
