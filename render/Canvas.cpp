@@ -20,6 +20,10 @@ namespace {
 
 constexpr int64_t kCoordLimit = int64_t{1} << 26;
 constexpr int32_t kAhead = 6;  // rows a flood fill asks the memory for ahead of itself
+// Rows the line work drawn at once asks for ahead of itself: rows lie far
+// apart in memory, and on an image beyond the caches each waited for alone
+// (a 6000 px Gray wheel's circles: 4.1 -> 1.5 ms).
+constexpr int32_t kInkAhead = 8;
 
 // Asks the memory for the bytes that hold pixels a .. b-1 (a < b) of a row.
 // Called from plain statements of the fills: GCC 12 dropped these
@@ -39,6 +43,23 @@ int64_t ISqrt(int64_t n) {
   while ((s + 1) * (s + 1) <= n) ++s;
   return s;
 }
+
+// floor(sqrt(q)) for q >= 0 that changes little from call to call (the rows
+// of a circle): a few steps from the last root, ISqrt when that is not
+// enough.
+struct RootStepper {
+  int64_t s = -1;
+  int64_t Of(int64_t q) {
+    if (s >= 0) {
+      for (int i = 0; i < 4; ++i) {
+        if (s * s > q) --s;
+        else if ((s + 1) * (s + 1) <= q) ++s;
+        else return s;
+      }
+    }
+    return s = ISqrt(q);
+  }
+};
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   int64_t q = a / b;
@@ -340,7 +361,8 @@ Canvas::Canvas(MonoImage& image, Batching batching) : image_(image) {
   defer_ = batching == Batching::Always ||
            (batching == Batching::Auto && image.ByteCount() > kDeferAbove);
   defer_ = defer_ && width_ < (1 << 20) && height_ < (1 << 20);
-  if (defer_) {
+  queue_ = defer_ && (batching == Batching::Always || image.ByteCount() > kQueueAbove);
+  if (queue_) {
     const int32_t bands = (height_ + kBandRows - 1) / kBandRows;
     bandFirst_.assign(static_cast<size_t>(bands), -1);
     bandLast_.assign(static_cast<size_t>(bands), -1);
@@ -497,7 +519,7 @@ void Canvas::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   y1 = std::min(y1, height_);
   if (x1 <= x0 || y1 <= y0) return;
   if (x0 == 0 && y0 == 0 && x1 == width_ && y1 == height_) {
-    if (defer_) {  // all painted over
+    if (queue_) {  // all painted over
       std::fill(bandFirst_.begin(), bandFirst_.end(), -1);
       std::fill(bandLast_.begin(), bandLast_.end(), -1);
       chunksUsed_ = 0;
@@ -528,6 +550,7 @@ struct Canvas::InkRows {
   Color color;
   RowInside* inside;
   int64_t first, final;  // the rows of `inside`
+  bool ahead;  // the rows come in rising order: the row kInkAhead on is asked for
   __attribute__((always_inline)) void operator()(int64_t row, int64_t lo, int64_t hi) const {
     const int32_t a = static_cast<int32_t>(std::max<int64_t>(lo, 0));
     const int32_t b = static_cast<int32_t>(std::min<int64_t>(hi, last));
@@ -540,7 +563,9 @@ struct Canvas::InkRows {
         r.hi = std::max(r.hi, ib);
       }
     }
-    spans::FillShort(bits + static_cast<size_t>(top - row) * stride, rowBytes, a, b + 1, color);
+    uint8_t* const p = bits + static_cast<size_t>(top - row) * stride;
+    if (ahead && row + kInkAhead <= top) __builtin_prefetch(p - kInkAhead * stride + (a >> 3), 1);
+    spans::FillShort(p, rowBytes, a, b + 1, color);
     // Blocks a >> shift .. b >> shift (2 << 63 wraps to 0).
     dirty[row] |= (uint64_t{2} << (b >> shift)) - (uint64_t{1} << (a >> shift));
   }
@@ -562,10 +587,12 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   const int64_t outer = r2 + w;  // 2(R + w/2)
   const int64_t inner = r2 - w;  // 2(R - w/2); interior only when > 0
   const int64_t parity = cx2 & 1;
-  // Largest k <= floor(sqrt(q)) with the parity of the doubled centre, or -1.
-  auto halfWidth = [parity](int64_t q) -> int64_t {
+  // Largest k <= floor(sqrt(q)) with the parity of the doubled centre, or
+  // -1: of the outline and of the inside, row after row.
+  RootStepper outerRoot, innerRoot;
+  auto halfWidth = [parity](RootStepper& root, int64_t q) -> int64_t {
     if (q < 0) return -1;
-    int64_t k = ISqrt(q);
+    int64_t k = root.Of(q);
     if ((k & 1) != parity) --k;
     return k;
   };
@@ -586,13 +613,13 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
     for (int64_t y = yFirst; y <= yLast; ++y)
       inside_[static_cast<size_t>(y)] = {1, 0, INT32_MAX, INT32_MIN};
   }
-  // Row y with the half widths k of the outline and m of the inside.
   // The outline's ink at once where the image takes spans at once.
-  const bool direct = outline && !defer_ && penColor_ != base_;
+  const bool direct = outline && !queue_ && penColor_ != base_;
   if (direct) clean_ = false;
   const InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
-                    blockShift_, dirty_.data(), penColor_, nullptr, 0, -1};
-  auto paintRow = [&](int64_t y, int64_t k, int64_t m) {
+                    blockShift_, dirty_.data(), penColor_, nullptr, 0, -1, false};
+  // Row y with the half widths k of the outline and m of the inside.
+  auto paintRow = [&](int64_t y, int64_t k, int64_t m) __attribute__((always_inline)) {
     const int64_t left = (cx2 - k) / 2, right = (cx2 + k) / 2;
     auto span = [&](int64_t a, int64_t b, Color c) {  // pixels a .. b inclusive
       a = std::max<int64_t>(a, 0);
@@ -600,7 +627,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
       if (a <= b) PaintSpan(static_cast<int32_t>(y), static_cast<int32_t>(a),
                             static_cast<int32_t>(b + 1), c);
     };
-    auto pen = [&](int64_t a, int64_t b) {
+    auto pen = [&](int64_t a, int64_t b) __attribute__((always_inline)) {
       if (direct) ink(y, a, b);
       else span(a, b, penColor_);
     };
@@ -624,10 +651,22 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   for (int64_t y = yFirst; y <= yLast; ++y) {
     const int64_t dy = 2 * y - cy2, mirror = cy2 - y;
     if (dy > 0 && mirror >= yFirst) continue;  // drawn with its mirror
-    const int64_t k = halfWidth(outer * outer - dy * dy);  // outline: DX^2 <= outer^2 - DY^2
+    const int64_t k = halfWidth(outerRoot, outer * outer - dy * dy);  // outline: DX^2 <= outer^2 - DY^2
     if (k < 0) continue;
     const int64_t qi = inner > 0 ? inner * inner - dy * dy - 1 : -1;  // interior: DX^2 < inner^2 - DY^2
-    const int64_t m = halfWidth(qi);
+    const int64_t m = halfWidth(innerRoot, qi);
+    if (direct) {  // the outline's bytes some rows on, in both halves
+      const int64_t lb = std::clamp<int64_t>((cx2 - k) / 2, 0, width_ - 1) >> 3;
+      const int64_t rb = std::clamp<int64_t>((cx2 + k) / 2, 0, width_ - 1) >> 3;
+      if (y + kInkAhead < height_) {
+        __builtin_prefetch(RowPtr(static_cast<int32_t>(y + kInkAhead)) + lb, 1);
+        __builtin_prefetch(RowPtr(static_cast<int32_t>(y + kInkAhead)) + rb, 1);
+      }
+      if (mirror - kInkAhead >= 0 && mirror - kInkAhead < height_) {
+        __builtin_prefetch(RowPtr(static_cast<int32_t>(mirror - kInkAhead)) + lb, 1);
+        __builtin_prefetch(RowPtr(static_cast<int32_t>(mirror - kInkAhead)) + rb, 1);
+      }
+    }
     paintRow(y, k, m);
     if (dy < 0 && mirror <= yLast) paintRow(mirror, k, m);
   }
@@ -639,7 +678,7 @@ __attribute__((flatten)) void Canvas::LineTo(int32_t x, int32_t y) {
   curY_ = y;
   if (width_ <= 0 || height_ <= 0) return;
   const int64_t w = ClampPen(penWidth_);
-  if (defer_ || penColor_ == base_) {
+  if (queue_ || penColor_ == base_) {
     auto pen = [this](int64_t row, int64_t lo, int64_t hi) { PenSpan(row, lo, hi); };
     StrokeRows(seg, w, 0, height_ - 1, pen);
     return;
@@ -651,7 +690,7 @@ __attribute__((flatten)) void Canvas::LineTo(int32_t x, int32_t y) {
   clean_ = false;
   InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
               blockShift_, dirty_.data(), penColor_, outlined_.valid ? inside_.data() : nullptr,
-              outlined_.first, outlined_.last};
+              outlined_.first, outlined_.last, true};
   StrokeRows(seg, w, 0, height_ - 1, ink);
 }
 

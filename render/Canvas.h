@@ -43,8 +43,9 @@ namespace tarvex {
 
 class Canvas {
  public:
-  // Whether line work is collected and laid on row by row (see Flush): by
-  // default only for images too large for the caches.
+  // Whether line work is collected and laid on row by row (see Flush), and
+  // StrokeAll shared among helper threads: by default the threads for
+  // images beyond the caches, the collecting only for the largest images.
   enum class Batching { Auto, Never, Always };
   explicit Canvas(MonoImage& image, Batching batching = Batching::Auto);
   ~Canvas();
@@ -235,15 +236,15 @@ class Canvas {
   }
   // Pixels x0 .. x1-1 of row y take colour c (clipped), at the next Flush.
   void DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline);
-  // The common cases are inline, a span of an image that fits the caches
-  // laid on at once and one of a large image added to its band's open
-  // chunk: the strokes and circles make a span a row each.
+  // The common cases are inline, a span laid on at once and one of the
+  // largest images added to its band's open chunk: the strokes and circles
+  // make a span a row each.
   void PaintSpan(int32_t y, int32_t x0, int32_t x1, Color c) {
     if (y < 0 || y >= height_) return;
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width_);
     if (x1 <= x0) return;
-    if (!defer_) {  // an image that fits the caches: at once
+    if (!queue_) {  // at once
       if (c != base_) clean_ = false;
       ApplySpan(y, x0, x1, c);
       return;
@@ -299,7 +300,7 @@ class Canvas {
   // The same at once (within the image).
   void ApplySpan(int32_t y, int32_t x0, int32_t x1, Color c) {
     if (c == base_) {
-      PaintBase(y, x0, x1);
+      if (dirty_[y] & BlockMask(x0, x1)) PaintBase(y, x0, x1);  // else all base_ already
     } else {
       spans::Fill(RowPtr(y), x0, x1, c);
       NoteInk(y, x0, x1);
@@ -367,13 +368,20 @@ class Canvas {
     int32_t count = 0;
     int32_t next = -1;  // the band's next chunk
   };
-  // An image that fits the caches is drawn at once: collecting would only cost.
+  // An image that fits the caches is drawn at once and its strokes by one
+  // thread (defer_ false): collecting would only cost, and so would helpers.
   static constexpr size_t kDeferAbove = size_t{2} << 20;  // [in bytes]
+  // Line work is collected only on the largest images (queue_): on those
+  // up to this size, drawn at once with the rows asked for ahead, the
+  // 8-track Gray wheel took 0.87 (4800 px) and 0.96 (9600 px) of the time
+  // with it collected, whole process, and less memory.
+  static constexpr size_t kQueueAbove = size_t{16} << 20;  // [in bytes]
   // At most this many spans wait (8 MB): the largest image (104 MB) and its
   // collected line work stay well within 125 MB. A pass more over the image
   // for every million spans costs less than the time it takes to make them.
   static constexpr size_t kMaxPending = size_t{1} << 20;
-  bool defer_ = false;
+  bool defer_ = false;  // a large image: threads for StrokeAll
+  bool queue_ = false;  // line work collected (implies defer_)
   size_t pendingCount_ = 0;
   std::vector<Chunk*> chunks_;       // all chunks; the first chunksUsed_ hold spans
   size_t chunksUsed_ = 0;
