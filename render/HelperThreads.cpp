@@ -73,7 +73,9 @@ void SideThread::Detach() {
 int HelperThreads::DefaultHelpers() {
   const int set = threadsSet.load(std::memory_order_relaxed);
   if (set > 0) return set - 1;
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1;
+  // Counted once: the count is read from the system's files each time.
+  static const unsigned processors = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(processors, 1u, 4u)) - 1;
 }
 
 int HelperThreads::ComputeHelpers() {
