@@ -1073,23 +1073,20 @@ bool Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
   ZeroWords reached(static_cast<size_t>(n) * static_cast<size_t>(height_));
   std::vector<uint64_t> open(static_cast<size_t>(n)), fresh(static_cast<size_t>(n));
   int32_t top = height_, bottom = -1;  // the rows reached so far lie within these
+  std::vector<uint8_t> any(static_cast<size_t>(height_), 0);  // a row reaches something
   for (const Point& p : seeds) {
     if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) continue;
     if (spans::Get(RowPtr(p.y), p.x) == border) continue;
     reached[static_cast<size_t>(p.y) * n + (p.x >> 6)] |= uint64_t{1} << 63 >> (p.x & 63);
+    any[static_cast<size_t>(p.y)] = 1;
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   }
   if (bottom < 0) return true;
-  std::vector<uint8_t> any(static_cast<size_t>(height_), 0);  // a row reaches something
-  for (int32_t y = top; y <= bottom; ++y) {
-    uint64_t* f = &reached[static_cast<size_t>(y) * n];
-    bool some = false;
-    for (int32_t k = 0; k < n; ++k) some |= f[k] != 0;
-    if (!some) continue;
+  for (int32_t y = top; y <= bottom; ++y) {  // each seed's run
+    if (!any[static_cast<size_t>(y)]) continue;
     openRow(y, open.data());
-    CloseRow(open.data(), f, nullptr, n);
-    any[y] = 1;
+    CloseRow(open.data(), &reached[static_cast<size_t>(y) * n], nullptr, n);
   }
   // Row y takes the pixels of row `from` reached; true when it gained any.
   auto take = [&](int32_t y, int32_t from) {

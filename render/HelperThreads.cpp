@@ -103,16 +103,26 @@ void HelperThreads::SetThreads(int threads) {
 }
 
 HelperThreads::~HelperThreads() {
+  // Every helper is past its start by the end of a drawing; waiting for
+  // that leaves no thread half-started, with memory of the set's that no
+  // running thread holds yet.
+  State& s = *state_;
   {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->stop = true;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.done.wait(lock, [&s] { return s.running >= s.expected; });
+    s.stop = true;
   }
-  state_->wake.notify_all();
+  s.wake.notify_all();
 }
 
 void HelperThreads::Start(int wanted) {
   wanted = std::min(wanted, most_);
   if (started_ >= wanted) return;
+  State& s = *state_;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.expected += wanted - started_;
+  }
   try {
     SideThread([state = state_, index = started_, wanted] { Serve(state, index, wanted); }).Detach();
     started_ = wanted;
@@ -120,6 +130,10 @@ void HelperThreads::Start(int wanted) {
     // Thread creation failed (std::system_error) or its state could not be
     // allocated (std::bad_alloc). Do with the helpers there are, and do
     // not try again.
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      s.expected -= wanted - started_;
+    }
     most_ = started_;
   }
 }
@@ -128,13 +142,21 @@ void HelperThreads::Serve(const std::shared_ptr<State>& state, int index, int la
   // Each helper ends by itself once the set is gone; the state goes with
   // the last of them. One that cannot start the next leaves it out: the
   // parts run on the threads there are.
+  State& s = *state;
   if (index + 1 < last) {
     try {
       SideThread([state, index, last] { Serve(state, index + 1, last); }).Detach();
     } catch (...) {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      s.expected -= last - (index + 1);
     }
   }
-  Loop(*state);
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.running;
+  }
+  s.done.notify_all();
+  Loop(s);
 }
 
 void HelperThreads::Run(int parts, const std::function<void(int)>& part, int threads) {

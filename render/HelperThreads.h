@@ -109,6 +109,8 @@ class HelperThreads {
     uint64_t generation = 0;  // one more for every job
     bool open = false;        // helpers may still join the current job
     int busy = 0;             // helpers that joined the current job and are in it
+    int expected = 0;         // helpers started or being started
+    int running = 0;          // helpers past their start
     int wanted = 0;           // helpers the current job takes
     int joined = 0;           // helpers that joined it
     const std::function<void(int)>* part = nullptr;
