@@ -437,7 +437,9 @@ void WheelPainter::TrackLines(const TrackGeometry& t) {
     return merge && e >= 1 && e < limit && t.Filled(e) && t.Filled(e + 1);
   };
   ForEachFilled(t, [&](int64_t j) {
-    Edge(t, angles, j - 1, between(j - 1));
+    // An edge between two filled cells was taken at the first of them:
+    // left out, or drawn and so the stroke just added again.
+    if (!between(j - 1)) Edge(t, angles, j - 1, false);
     Edge(t, angles, j, between(j));
   });
   // Where neighbouring edges lie closer than the pen, their strokes overlap
