@@ -870,6 +870,58 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   }
 }
 
+bool Canvas::StrokeWithinRing(const Segment& seg, int32_t pen, int32_t cx, int32_t cy,
+                              int32_t rIn, int32_t rOut) {
+  // Far inside the clamps, so that the stroke and the circles are drawn
+  // from these very coordinates.
+  constexpr int64_t kFar = int64_t{1} << 24;
+  for (const int64_t v : {int64_t{seg.ax}, int64_t{seg.ay}, int64_t{seg.bx}, int64_t{seg.by},
+                          int64_t{cx}, int64_t{cy}, int64_t{rIn}, int64_t{rOut}, int64_t{pen}})
+    if (v <= -kFar || v >= kFar) return false;
+  if (rIn < 0 || rOut < 0) return false;
+  const int64_t w = ClampPen(pen);
+  // Doubled coordinates around the doubled centre. The stroke's pixel
+  // centres all lie in the parallelogram of its end pieces: steep, rows ay
+  // .. by, each within w/2 of the segment's column; shallow, the same with
+  // rows and columns exchanged.
+  const int64_t ax = 2 * int64_t{seg.ax} - 2 * cx, ay = 2 * int64_t{seg.ay} - 2 * cy;
+  const int64_t bx = 2 * int64_t{seg.bx} - 2 * cx, by = 2 * int64_t{seg.by} - 2 * cy;
+  const bool steep = std::abs(by - ay) >= std::abs(bx - ax);
+  const int64_t hx = steep ? w : 0, hy = steep ? 0 : w;
+  const int64_t vx[4] = {ax - hx, ax + hx, bx + hx, bx - hx};
+  const int64_t vy[4] = {ay - hy, ay + hy, by + hy, by - hy};
+  // On or inside the outline of rOut: every corner (the squared distance
+  // is convex), DX^2 + DY^2 <= (2 rOut + w)^2 as Ellipse tests it.
+  const int64_t outer = 2 * int64_t{rOut} + w;
+  for (int i = 0; i < 4; ++i)
+    if (vx[i] * vx[i] + vy[i] * vy[i] > outer * outer) return false;
+  // Outside the inside of rIn, DX^2 + DY^2 >= (2 rIn - w)^2: the centre not
+  // in the parallelogram, and every side at least that far from it.
+  const int64_t inner = 2 * int64_t{rIn} - w;
+  if (inner <= 0) return true;  // that circle has no inside
+  using Wide = __int128;
+  int positive = 0, negative = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int64_t px = vx[i], py = vy[i], dx = vx[(i + 1) % 4] - px, dy = vy[(i + 1) % 4] - py;
+    const int64_t cross = px * dy - py * dx;  // the centre's side of this edge
+    positive += cross > 0;
+    negative += cross < 0;
+    const int64_t along = -(px * dx + py * dy), length2 = dx * dx + dy * dy;
+    Wide dist2num, dist2den = 1;  // squared distance of the centre from this side
+    if (along <= 0 || length2 == 0) {
+      dist2num = Wide{px} * px + Wide{py} * py;
+    } else if (along >= length2) {
+      const int64_t qx = px + dx, qy = py + dy;
+      dist2num = Wide{qx} * qx + Wide{qy} * qy;
+    } else {
+      dist2num = Wide{cross} * cross;
+      dist2den = length2;
+    }
+    if (dist2num < Wide{inner} * inner * dist2den) return false;
+  }
+  return positive != 4 && negative != 4;  // all on one side: the centre inside
+}
+
 void Canvas::BlocksNotOf(int32_t y0, int32_t y1, Color c, uint64_t* out) const {
   const int32_t words = BlockWords();
   if (words == 0) return;

@@ -105,6 +105,13 @@ class Canvas {
   // rows, and each row's overlapping strokes are laid on as one span: the
   // way to draw many strokes, above all ones that lie close together.
   void StrokeAll(const std::vector<Segment>& segs);
+  // Every pixel of the stroke along seg with a pen of width `pen` lies
+  // within the outline of the circle of radius rOut around (cx, cy) (on it
+  // or inside it) and outside the inside of the circle of radius rIn there,
+  // as Ellipse draws those circles with that pen (bounding squares
+  // cx -+ r, cy -+ r): true only where that is sure.
+  static bool StrokeWithinRing(const Segment& seg, int32_t pen, int32_t cx, int32_t cy,
+                               int32_t rIn, int32_t rOut);
 
   // Border flood fill: from the seed, every pixel reachable through pixels
   // not of the border colour takes the brush colour. A seed of the border

@@ -384,8 +384,9 @@ class WheelPainter {
 
  private:
   // Radial edge j of track t into batch_, unless it is the stroke just
-  // added (the edge between two filled cells), which changes no pixel.
-  void Edge(const TrackGeometry& t, AngleTable& angles, int64_t j);
+  // added (the edge between two filled cells), which changes no pixel, or
+  // `between` two filled cells and not needed (see TrackLines).
+  void Edge(const TrackGeometry& t, AngleTable& angles, int64_t j, bool between);
   // The narrow-cell mend: the open pixels along the middles of the filled
   // cells of narrow tracks flooded.
   void MendNarrowCells();
@@ -420,9 +421,26 @@ void WheelPainter::TrackLines(const TrackGeometry& t) {
   havePrev_ = false;
   batch_.clear();
   AngleTable& angles = angles_.For(t);
+  // The edge between two filled cells of a track whose cells are wide and
+  // deep (the fill reaches all of each from its seed: the pen plus the
+  // margin of Narrow both along the inner edge and across the track; a
+  // thinner track's outlines can pinch a cell in two; a hole wider than
+  // the track's inner circle covers the seeds) need not be drawn
+  // where all its ink lies on the track's circles or between them: the
+  // fill of the two cells as one then covers exactly the cells and that
+  // ink. Edges 0 and n, where the cells meet across the start, are drawn.
+  const bool merge = !Narrow(t) && !DenseEdges(t) &&
+                     t.OuterRadPx - t.InnerRadPx >= std::max(pen_, 1) + kNarrowMargin &&
+                     w_.HoleRad <= t.InnerRadPx;
+  const int64_t limit = t.FilledLimit();
+  auto between = [&](int64_t e) {  // edge e lies between two filled cells
+    return merge && e >= 1 && e < limit && t.Filled(e) && t.Filled(e + 1);
+  };
   ForEachFilled(t, [&](int64_t j) {
-    Edge(t, angles, j - 1);
-    Edge(t, angles, j);
+    // An edge between two filled cells was taken at the first of them:
+    // left out, or drawn and so the stroke just added again.
+    if (!between(j - 1)) Edge(t, angles, j - 1, false);
+    Edge(t, angles, j, between(j));
   });
   // Where neighbouring edges lie closer than the pen, their strokes overlap
   // in every row they share, and where the strokes make many rows of line
@@ -446,7 +464,7 @@ bool WheelPainter::DenseEdges(const TrackGeometry& t) const {
   return 2 * kPi * std::max(std::max(t.InnerRadPx, w_.HoleRad), 0) / t.Cells < pen;
 }
 
-void WheelPainter::Edge(const TrackGeometry& t, AngleTable& angles, int64_t j) {
+void WheelPainter::Edge(const TrackGeometry& t, AngleTable& angles, int64_t j, bool between) {
   // Both ends share the angle: one cosine and sine for the two, as
   // PolarToXY would compute them, at extended precision only where the
   // double-precision ones leave a product near a tie.
@@ -465,6 +483,9 @@ void WheelPainter::Edge(const TrackGeometry& t, AngleTable& angles, int64_t j) {
   b.X = w_.CenterX + RoundProductOr(c, t.OuterRadPx, cosine);
   b.Y = w_.CenterY - RoundProductOr(s, t.OuterRadPx, sine);
   if (havePrev_ && a.X == prevIn_.X && a.Y == prevIn_.Y && b.X == prevOut_.X && b.Y == prevOut_.Y)
+    return;
+  if (between && Canvas::StrokeWithinRing({a.X, a.Y, b.X, b.Y}, pen_, w_.CenterX, w_.CenterY,
+                                          t.InnerRadPx, t.OuterRadPx))
     return;
   batch_.push_back({a.X, a.Y, b.X, b.Y});
   strokesSince_ = true;

@@ -188,6 +188,64 @@ TEST(Canvas, CircleOutlineFollowsTheDistanceRule) {
   }
 }
 
+TEST(Canvas, StrokeWithinRingOnlyWhereEveryPixelIs) {
+  // Radial strokes between two circles, with their ends rounded to pixels
+  // as a wheel's edges are, and strokes that reach past either circle: where
+  // StrokeWithinRing says so, every pixel of the stroke is one the outer
+  // circle's Ellipse inks (outline or inside) and not one of the inner
+  // circle's inside.
+  std::mt19937 rng(11);
+  constexpr int kSide = 96, kC = 48;
+  int within = 0, outside = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const int pen = 1 + static_cast<int>(rng() % 5);
+    const int rIn = 4 + static_cast<int>(rng() % 24), rOut = rIn + 1 + static_cast<int>(rng() % 16);
+    const double angle = (rng() % 100000) * (2 * M_PI / 100000);
+    // Now and then the ends pushed a pixel or two outwards or inwards.
+    const int pushIn = trial % 3 == 0 ? static_cast<int>(rng() % 5) - 2 : 0;
+    const int pushOut = trial % 3 == 1 ? static_cast<int>(rng() % 5) - 2 : 0;
+    const Canvas::Segment seg{kC + static_cast<int>(std::lround((rIn + pushIn) * std::cos(angle))),
+                              kC - static_cast<int>(std::lround((rIn + pushIn) * std::sin(angle))),
+                              kC + static_cast<int>(std::lround((rOut + pushOut) * std::cos(angle))),
+                              kC - static_cast<int>(std::lround((rOut + pushOut) * std::sin(angle)))};
+    const bool ok = Canvas::StrokeWithinRing(seg, pen, kC, kC, rIn, rOut);
+    (ok ? within : outside)++;
+    if (!ok) continue;
+    MonoImage stroke = Blank(kSide, kSide), disc = Blank(kSide, kSide), hole = Blank(kSide, kSide);
+    {
+      Canvas cv(stroke);
+      cv.SetPen(pen, Color::Black);
+      cv.MoveTo(seg.ax, seg.ay);
+      cv.LineTo(seg.bx, seg.by);
+    }
+    {
+      Canvas cv(disc);
+      cv.SetPen(pen, Color::Black);
+      cv.SetBrush(Color::Black);
+      cv.Ellipse(kC - rOut, kC - rOut, kC + rOut, kC + rOut);
+    }
+    {
+      Canvas cv(hole);
+      cv.SetPen(pen, Color::White);
+      cv.SetBrush(Color::Black);
+      cv.Ellipse(kC - rIn, kC - rIn, kC + rIn, kC + rIn);
+    }
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        if (stroke.Pixel(x, y) != Color::Black) continue;
+        ASSERT_TRUE(disc.Pixel(x, y) == Color::Black && hole.Pixel(x, y) == Color::White)
+              << "pixel " << x << "," << y << " of the stroke " << seg.ax << "," << seg.ay
+              << " - " << seg.bx << "," << seg.by << ", pen " << pen << ", radii " << rIn
+              << " and " << rOut;
+      }
+  }
+  // Both answers are given often: the test says something either way.
+  EXPECT_GT(within, 100);
+  EXPECT_GT(outside, 50);
+  // A stroke through the centre is never within a ring.
+  EXPECT_FALSE(Canvas::StrokeWithinRing({kC - 30, kC, kC + 30, kC}, 3, kC, kC, 10, 40));
+}
+
 TEST(Canvas, ThickStrokeCoversPenWidthPixelsAcross) {
   // Shallow: in every column from x = 1 to 9 the three pixels around the
   // segment's row; the ends are square.

@@ -140,12 +140,36 @@ void AddGraySizes(std::vector<RefCase>& out, const std::vector<int32_t>& sides) 
   }
 }
 
+// Runs of filled cells whose inner edges the drawing may leave out: tracks
+// a few pixels deeper than the pen and deeper, pens other than 3, and a
+// hole wider than the last track's inner circle.
+void AddFilledRuns(std::vector<RefCase>& out) {
+  for (int32_t side : {110, 132, 154, 600})
+    for (int32_t pen : {2, 3, 4})
+      out.push_back({"CUS-runs-t8-c40-pen" + std::to_string(pen) + "-" + std::to_string(side),
+                     Make(wtCustom, 8, 40), side, pen, false});
+  for (int32_t pen : {2, 5, 6}) {
+    WheelDef d = Make(wtGray, 8, 0);
+    d.OuterDia = 2.4f;
+    out.push_back({"GRA-t8-2.4in-pen" + std::to_string(pen) + "-2400", d, 2400, pen, false});
+  }
+  WheelDef b = Make(wtBinary, 8, 0);
+  b.Direction = 1;
+  b.NegImage = true;
+  out.push_back({"BIN-t8-d1-neg-1600", b, 1600, 3, false});
+  WheelDef hole = Make(wtCustom, 4, 36, true);
+  hole.OuterDia = 0.8f;
+  hole.InnerDia = 0.7f;
+  out.push_back({"CUS-runs-t4-c36-hole-480", hole, 480, 3, false});
+}
+
 }  // namespace
 
 std::vector<RefCase> QuickSet() {
   std::vector<RefCase> out;
   AddEveryType(out, {2400}, true);
   AddDense(out, 1600, {16, 64, 256, 1024, 4096, 16384, 100000}, {16, 64, 256, 1024, 4096});
+  AddFilledRuns(out);
   // Beyond the caches: the image is drawn in batches, filled by threads.
   AddGraySizes(out, {4800});
   std::vector<RefCase> large;
