@@ -5,9 +5,9 @@
 # (bench/peers, cairo) where it draws the same wheel (the 8-track Gray
 # wheel), whole processes timed by the wall clock, ours, the floor and the
 # peer in turn (A B C A B C ...), medians; the figures to read are the
-# ratios; the peer's picture is checked (bench/check_bmp.py). Every peak of
-# ours (/usr/bin/time) is checked against 125 MB (MB of 2^20 bytes, as
-# printed).
+# ratios; the peer's picture is checked (bench/check_bmp.py). The peaks of
+# ours come from one more run of ours each time, under /usr/bin/time, and
+# every one is checked against 125 MB (MB of 2^20 bytes, as printed).
 #
 #   bench/range.sh              every case, 3 runs each
 #   RUNS=5 bench/range.sh       more runs
@@ -15,6 +15,7 @@
 #   PEER= bench/range.sh        no peer
 # BUILD is the build folder (default build), OUT the scratch folder.
 set -euo pipefail
+export LC_ALL=C  # a decimal point in $EPOCHREALTIME and for sort and awk
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build}
 OUT=${OUT:-/tmp/tarvex-range}
@@ -30,15 +31,24 @@ cc -O2 "$ROOT/bench/floor.c" -lm -o "$OUT/floor"
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# timed FILE COMMAND...: appends "wall-seconds peak-KB" of one run to FILE
-# (the wall clock read around the run; /usr/bin/time gives the peak).
+# timed FILE COMMAND...: appends the wall seconds of one run to FILE, read by
+# the shell right around the command (a run through /usr/bin/time would add
+# that program's own start to every figure, which flatters the small sizes).
 timed() {
   local file=$1 t0 t1
   shift
-  t0=$(date +%s%N)
+  t0=$EPOCHREALTIME
+  "$@" >/dev/null 2>"$OUT/err" || { cat "$OUT/err" >&2; return 1; }
+  t1=$EPOCHREALTIME
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }' >>"$file"
+}
+
+# peak FILE COMMAND...: appends the peak memory (KB) of one more run to FILE.
+peak() {
+  local file=$1
+  shift
   /usr/bin/time -f "%M" -o "$OUT/t" "$@" >/dev/null 2>"$OUT/err" || { cat "$OUT/err" >&2; return 1; }
-  t1=$(date +%s%N)
-  echo "$(( (t1 - t0) / 1000 ))e-6 $(cat "$OUT/t")" >>"$file"
+  cat "$OUT/t" >>"$file"
 }
 
 # The fastest peer's command line for the 8-track Gray wheel at SIDE into
@@ -58,6 +68,7 @@ row() {
   shift 2
   [ "${GRAY:-0}" = 1 ] && peer=$(peer_command "$side" "$OUT/peer.bmp")
   : >"$OUT/ours.t"
+  : >"$OUT/ours.m"
   : >"$OUT/floor.t"
   : >"$OUT/peer.t"
   for _ in $(seq "$RUNS"); do
@@ -65,14 +76,15 @@ row() {
     timed "$OUT/floor.t" "$OUT/floor" disc "$side" "$OUT/floor.bmp"
     # shellcheck disable=SC2086
     [ -z "$peer" ] || timed "$OUT/peer.t" $peer
+    peak "$OUT/ours.m" "$RENDER" "$@" -o "$OUT/ours.bmp"
   done
   local ours floor peak peerT=0
-  ours=$(cut -d' ' -f1 "$OUT/ours.t" | median)
-  floor=$(cut -d' ' -f1 "$OUT/floor.t" | median)
-  peak=$(cut -d' ' -f2 "$OUT/ours.t" | sort -g | tail -n1)
+  ours=$(median <"$OUT/ours.t")
+  floor=$(median <"$OUT/floor.t")
+  peak=$(sort -g "$OUT/ours.m" | tail -n1)
   local check=PASS
   if [ -n "$peer" ]; then
-    peerT=$(cut -d' ' -f1 "$OUT/peer.t" | median)
+    peerT=$(median <"$OUT/peer.t")
     # The peer's picture checked as the peers section checks it: a wrong
     # picture gives no figure.
     check=$("$PY" "$ROOT/bench/check_bmp.py" "$OUT/peer.bmp" --wheel gray8 --size "$side" | cut -d' ' -f1) || true
