@@ -206,9 +206,27 @@ class AngleTable {
     }
     return m;
   }
+  // The middle of cell j (1 <= j <= n) as the fill's seed takes it: the
+  // double-precision cosine and sine of SeedRad(j), worked out once for
+  // the tracks of this cell count.
+  const Fast& SeedFast(int64_t j) {
+    if (seedFast_.empty()) seedFast_.resize(cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0);
+    Fast& m = seedFast_[static_cast<size_t>(j)];
+    if (m.s != m.s) {
+      const double rad = SeedRad(j);
+      m.c = std::cos(rad);
+      m.s = std::sin(rad);
+    }
+    return m;
+  }
+  double SeedRad(int64_t j) const {
+    return TDrawWheel::DegToRad((static_cast<double>(Angle(j - 1)) + static_cast<double>(Angle(j))) / 2);
+  }
   // The lines are drawn: the edges' memory goes back (a dense wheel's
   // tables take megabytes beside the image), made again if the mend asks.
   void DropEdges() { std::vector<Fast>().swap(edgeFast_); }
+  // The seeds are taken: their memory goes back.
+  void DropSeeds() { std::vector<Fast>().swap(seedFast_); }
 
  private:
   // Each table is made when first asked for: the mend's is needed only
@@ -220,7 +238,7 @@ class AngleTable {
   int32_t cells_;
   float step_;
   std::vector<SinCos> middle_;
-  std::vector<Fast> edgeFast_;
+  std::vector<Fast> edgeFast_, seedFast_;
 };
 
 // The tables of the cell counts of one wheel.
@@ -233,6 +251,9 @@ class AngleTables {
   }
   void DropEdges() {
     for (AngleTable& a : tables_) a.DropEdges();
+  }
+  void DropSeeds() {
+    for (AngleTable& a : tables_) a.DropSeeds();
   }
 
  private:
@@ -534,22 +555,21 @@ void WheelPainter::FillCells() {
                            w_.CenterY - RoundProduct(static_cast<double>(m.s), m.s, seedRadius)});
           return;
         }
-        const double rad = TDrawWheel::DegToRad((static_cast<double>(angles.Angle(j - 1)) +
-                                                 static_cast<double>(angles.Angle(j))) / 2);
-        auto extended = [rad] {
+        const AngleTable::Fast& d = angles.SeedFast(j);
+        auto extended = [&] {
           SinCos m;
-          m.Set(rad);
+          m.Set(angles.SeedRad(j));
           return m;
         };
-        seeds.push_back(
-            {w_.CenterX + RoundProductOr(std::cos(rad), seedRadius, [&] { return extended().c; }),
-             w_.CenterY - RoundProductOr(std::sin(rad), seedRadius, [&] { return extended().s; })});
+        seeds.push_back({w_.CenterX + RoundProductOr(d.c, seedRadius, [&] { return extended().c; }),
+                         w_.CenterY - RoundProductOr(d.s, seedRadius, [&] { return extended().s; })});
       });
       if (seeds.size() >= kSeedBatch) {
         canvas_.FloodFillAll(seeds, w_.InkColor);
         seeds.clear();
       }
     }
+    angles_.DropSeeds();
     canvas_.FloodFillAll(seeds, w_.InkColor);
   }
   MendNarrowCells();
