@@ -1247,13 +1247,14 @@ bool Canvas::FillLoneRun(int32_t x, int32_t y, Color border) {
     return w ^ flip;
   };
   const uint64_t open = window(y);
-  uint64_t run = open & (uint64_t{1} << 31);
-  if (run == 0) return true;  // of the border colour: nothing to fill
-  // The run through x, grown along the row.
-  for (uint64_t m = 0; m != run;) {
-    m = run;
-    run |= ((run << 1) | (run >> 1)) & open;
-  }
+  if (!(open & (uint64_t{1} << 31))) return true;  // of the border colour: nothing to fill
+  // The run through x: the open bits between the nearest border bit above
+  // bit 31 and the nearest below it.
+  const uint64_t closed = ~open;
+  const uint64_t above = closed & (~uint64_t{0} << 32), below = closed & ((uint64_t{1} << 31) - 1);
+  const int hi = above ? __builtin_ctzll(above) : 64;        // the first border bit above, or 64
+  const int lo = below ? 63 - __builtin_clzll(below) : -1;   // the first border bit below, or -1
+  const uint64_t run = (hi == 64 ? ~uint64_t{0} : (uint64_t{1} << hi) - 1) & (~uint64_t{0} << (lo + 1));
   if (run & (uint64_t{1} << 63 | 1)) return false;  // may go on past the window
   if ((window(y - 1) | window(y + 1)) & run) return false;
   const int a = __builtin_clzll(run);
