@@ -555,14 +555,7 @@ struct Canvas::InkRows {
     const int32_t a = static_cast<int32_t>(std::max<int64_t>(lo, 0));
     const int32_t b = static_cast<int32_t>(std::min<int64_t>(hi, last));
     if (a > b) return;
-    if (inside && row >= first && row <= final) {
-      RowInside& r = inside[row];
-      const int32_t ia = std::max(a, r.il), ib = std::min(b, r.ir);
-      if (ia <= ib) {
-        r.lo = std::min(r.lo, ia);
-        r.hi = std::max(r.hi, ib);
-      }
-    }
+    if (inside && row >= first && row <= final) inside[row].Note(a, b);
     uint8_t* const p = bits + static_cast<size_t>(top - row) * stride;
     if (ahead && row + kInkAhead <= top) __builtin_prefetch(p - kInkAhead * stride + (a >> 3), 1);
     spans::FillShort(p, rowBytes, a, b + 1, color);
@@ -698,15 +691,8 @@ inline __attribute__((always_inline)) void Canvas::PenSpan(int64_t row, int64_t 
   lo = std::max<int64_t>(lo, 0);
   hi = std::min<int64_t>(hi, width_ - 1);
   if (lo > hi) return;
-  if (outlined_.valid && row >= outlined_.first && row <= outlined_.last) {
-    RowInside& r = inside_[static_cast<size_t>(row)];
-    const int32_t a = std::max(static_cast<int32_t>(lo), r.il);
-    const int32_t b = std::min(static_cast<int32_t>(hi), r.ir);
-    if (a <= b) {
-      r.lo = std::min(r.lo, a);
-      r.hi = std::max(r.hi, b);
-    }
-  }
+  if (outlined_.valid && row >= outlined_.first && row <= outlined_.last)
+    inside_[static_cast<size_t>(row)].Note(static_cast<int32_t>(lo), static_cast<int32_t>(hi));
   PaintSpan(static_cast<int32_t>(row), static_cast<int32_t>(lo), static_cast<int32_t>(hi + 1),
             penColor_);
 }

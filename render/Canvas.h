@@ -129,9 +129,9 @@ class Canvas {
   };
   void FloodFillAll(const std::vector<Point>& seeds, Color border);
   // The same with the seeds already shared out: each share is filled by one
-  // thread, on a large image (shares of neighbouring regions, such as bands
-  // of rows, keep the threads out of one another's cache lines); on at most
-  // `threads` threads when given, each taking the next share left.
+  // thread (shares of neighbouring regions, such as bands of rows, keep the
+  // threads out of one another's cache lines); on at most `threads` threads
+  // when given, each taking the next share left.
   void FloodFillShares(const std::vector<std::vector<Point>>& shares, Color border,
                        int threads = 0);
 
@@ -283,6 +283,14 @@ class Canvas {
   struct RowInside {
     int32_t il, ir;  // the inside's pixels il .. ir (within the image; none: il > ir)
     int32_t lo, hi;  // of those, the strokes drew in lo .. hi at most (none: lo > hi)
+    // Pixels a .. b of the row (within the image) were drawn in.
+    void Note(int32_t a, int32_t b) {
+      a = std::max(a, il);
+      b = std::min(b, ir);
+      if (a > b) return;
+      lo = std::min(lo, a);
+      hi = std::max(hi, b);
+    }
   };
   Outlined outlined_;
   std::vector<RowInside> inside_;  // per row, of rows outlined_.first .. last
