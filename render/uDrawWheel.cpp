@@ -188,39 +188,23 @@ class AngleTable {
     double c = 0, s = std::numeric_limits<double>::quiet_NaN();
   };
   const Fast& EdgeFast(int64_t j) {
-    if (edgeFast_.empty()) edgeFast_.resize(cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0);
-    Fast& e = edgeFast_[static_cast<size_t>(j)];
-    if (e.s != e.s) {
-      const double rad = TDrawWheel::DegToRad(Angle(j));
-      e.c = std::cos(rad);
-      e.s = std::sin(rad);
-    }
-    return e;
+    return Known(At(edgeFast_, j), [&] { return TDrawWheel::DegToRad(Angle(j)); });
   }
   // The middle of cell j (1 <= j <= n): (A + B) / 2 in double precision.
+  double MiddleRad(int64_t j) const {
+    return TDrawWheel::DegToRad((static_cast<double>(Angle(j - 1)) + static_cast<double>(Angle(j))) / 2);
+  }
+  // That middle at extended precision.
   const SinCos& Middle(int64_t j) {
     SinCos& m = At(middle_, j);
-    if (!m.Known()) {
-      const double a = Angle(j - 1), b = Angle(j);
-      m.Set(TDrawWheel::DegToRad((a + b) / 2));
-    }
+    if (!m.Known()) m.Set(MiddleRad(j));
     return m;
   }
-  // The middle of cell j (1 <= j <= n) as the fill's seed takes it: the
-  // double-precision cosine and sine of SeedRad(j), worked out once for
-  // the tracks of this cell count.
+  // That middle's cosine and sine from the double-precision functions, as
+  // the fill's seeds take them: worked out once for the tracks of this
+  // cell count.
   const Fast& SeedFast(int64_t j) {
-    if (seedFast_.empty()) seedFast_.resize(cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0);
-    Fast& m = seedFast_[static_cast<size_t>(j)];
-    if (m.s != m.s) {
-      const double rad = SeedRad(j);
-      m.c = std::cos(rad);
-      m.s = std::sin(rad);
-    }
-    return m;
-  }
-  double SeedRad(int64_t j) const {
-    return TDrawWheel::DegToRad((static_cast<double>(Angle(j - 1)) + static_cast<double>(Angle(j))) / 2);
+    return Known(At(seedFast_, j), [&] { return MiddleRad(j); });
   }
   // The lines are drawn: the edges' memory goes back (a dense wheel's
   // tables take megabytes beside the image), made again if the mend asks.
@@ -231,9 +215,20 @@ class AngleTable {
  private:
   // Each table is made when first asked for: the mend's is needed only
   // for narrow tracks.
-  SinCos& At(std::vector<SinCos>& table, int64_t j) {
+  template <class T>
+  T& At(std::vector<T>& table, int64_t j) {
     if (table.empty()) table.resize(cells_ > 0 ? static_cast<size_t>(cells_) + 1 : 0);
     return table[static_cast<size_t>(j)];
+  }
+  // f, its cosine and sine worked out from rad() when not yet known.
+  template <class Rad>
+  static const Fast& Known(Fast& f, Rad rad) {
+    if (f.s != f.s) {
+      const double r = rad();
+      f.c = std::cos(r);
+      f.s = std::sin(r);
+    }
+    return f;
   }
   int32_t cells_;
   float step_;
@@ -558,7 +553,7 @@ void WheelPainter::FillCells() {
         const AngleTable::Fast& d = angles.SeedFast(j);
         auto extended = [&] {
           SinCos m;
-          m.Set(angles.SeedRad(j));
+          m.Set(angles.MiddleRad(j));
           return m;
         };
         seeds.push_back({w_.CenterX + RoundProductOr(d.c, seedRadius, [&] { return extended().c; }),
