@@ -226,8 +226,12 @@ class Canvas {
   // The helper threads of this surface, for work that only reads the image
   // (no drawing operation may run meanwhile; Flush first).
   HelperThreads& Helpers() { return helpers_; }
-  // Images of this size and more fill many seeds on the helper threads.
-  static constexpr size_t kFillThreadsFrom = size_t{512} << 10;  // [in bytes]
+  // Starts, without waiting for them, the helper threads FloodFillAll of
+  // many seeds takes on this image, if any: for a drawing that will fill,
+  // so that they are running by then.
+  void StartFillHelpers() {
+    if (image_.ByteCount() >= kFillThreadsFrom) helpers_.Start(HelperThreads::DefaultHelpers());
+  }
 
   // The colour of a pixel as drawn so far (White outside the image).
   Color PixelAt(int32_t x, int32_t y) {
@@ -391,6 +395,8 @@ class Canvas {
   // 8-track Gray wheel took 0.87 (4800 px) and 0.96 (9600 px) of the time
   // with it collected, whole process, and less memory.
   static constexpr size_t kQueueAbove = size_t{16} << 20;  // [in bytes]
+  // Images of this size and more fill many seeds on the helper threads.
+  static constexpr size_t kFillThreadsFrom = size_t{512} << 10;  // [in bytes]
   // At most this many spans wait (8 MB): the largest image (104 MB) and its
   // collected line work stay well within 125 MB. A pass more over the image
   // for every million spans costs less than the time it takes to make them.

@@ -789,10 +789,7 @@ void TDrawWheel::Draw(MonoImage& Bitmap, int32_t PenWidth) {
   PaperColor = Inverse(InkColor);
 
   Canvas canvas(Bitmap);
-  // The fill of a larger image takes helper threads: started now, they
-  // are running by the time the lines are drawn.
-  if (Bitmap.ByteCount() >= Canvas::kFillThreadsFrom)
-    canvas.Helpers().Start(HelperThreads::DefaultHelpers());
+  canvas.StartFillHelpers();  // running by the time the lines are drawn
   WheelPainter paint(*this, g, canvas, PenWidth);
   paint.PaintPaper(Bitmap.Width(), Bitmap.Height());
   paint.SetInkPen();
