@@ -13,6 +13,7 @@
 #include <immintrin.h>
 #endif
 
+#include "render/CpuFeatures.h"
 #include "render/Spans.h"
 
 namespace tarvex {
@@ -181,10 +182,7 @@ class BandRows {
     return qMin > -kLimit && qMax < kLimit;
   }
 #if defined(TARVEX_WIDE_ROWS)
-  static bool Wide() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-  }
+  static bool Wide() { return HaveAvx2(); }
   // Merges whole groups of eight rows from index i (of lo_) on, the lanes
   // left at the row after them. The pieces of a group that meet their open
   // spans are merged all at once; those apart lay their rows' spans on.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/Canvas.h"
+#include "render/CpuFeatures.h"
 #include "wheel/WheelGeometry.h"
 
 namespace tarvex {
@@ -70,11 +71,6 @@ inline int32_t RoundSmallProduct(double cd, const long double* c, int32_t r) {
 }
 
 #if defined(__x86_64__)
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-
 // The radii r .. r + 3 of a middle with double-precision sine and cosine
 // (sd, cd) scanned at once: bit i of the result is set for radius r + i
 // when its point needs the exact look (a product near a tie, or its row in
