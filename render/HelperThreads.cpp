@@ -1,12 +1,14 @@
 #include "render/HelperThreads.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <system_error>
 
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#include <unistd.h>  // sysconf
 
 namespace tarvex {
 
@@ -32,12 +34,19 @@ void* RunLaunch(void* arg) noexcept {  // an exception out of body ends the proc
 
 }  // namespace
 
-SideThread::SideThread(std::function<void()> body) {
+SideThread::SideThread(std::function<void()> body, size_t stackBytes) {
   auto launch = std::make_unique<Launch>();
   launch->body = std::move(body);
   pthread_attr_t attr;
   if (const int rc = pthread_attr_init(&attr); rc != 0)
     throw std::system_error(rc, std::generic_category(), "cannot start a thread");
+  if (stackBytes > 0) {
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t unit = page > 0 ? static_cast<size_t>(page) : 4096;
+    const size_t size =
+        std::max((stackBytes + unit - 1) / unit * unit, static_cast<size_t>(PTHREAD_STACK_MIN));
+    pthread_attr_setstacksize(&attr, size);  // left at the default when refused
+  }
 #if defined(__GLIBC__)
   // Every processor the creator may use but the one it runs on; with no
   // other, wherever the system places it.

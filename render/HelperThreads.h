@@ -33,8 +33,9 @@ class SideThread {
  public:
   SideThread() = default;
   // Throws std::system_error when the thread cannot be started and
-  // std::bad_alloc, as std::thread does.
-  explicit SideThread(std::function<void()> body);
+  // std::bad_alloc, as std::thread does. A stack of stackBytes (rounded up
+  // to what the system takes; 0: the system's default size).
+  explicit SideThread(std::function<void()> body, size_t stackBytes = 0);
   ~SideThread() { Join(); }
   SideThread(SideThread&& o) noexcept : thread_(o.thread_), running_(o.running_) {
     o.running_ = false;

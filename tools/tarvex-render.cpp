@@ -138,7 +138,7 @@ class ReportAside {
       return;
     }
     try {
-      thread_ = std::make_unique<SideThread>([this] { Work(); });
+      thread_ = std::make_unique<SideThread>([this] { Work(); }, kStackBytes);
     } catch (...) {  // std::system_error, std::bad_alloc
       Work();
     }
@@ -164,6 +164,10 @@ class ReportAside {
       error_ = std::current_exception();
     }
   }
+
+  // The report's work needs little stack; the default would reserve 8 MB
+  // of address space beside the image.
+  static constexpr size_t kStackBytes = size_t{1} << 20;
 
   const WheelDef& def_;
   std::atomic<bool> taken_{false};
@@ -287,16 +291,16 @@ int WritePrint(const WheelDef& def, const MonoImage& wheel, const PrintChoice& p
 }
 
 // The BMP: the thumbnail, the full-size image or the print image. The report
-// is worked out meanwhile, once the image has its memory (the thread's
-// stack takes address space the image may need); everything
-// either prints comes out as if the report came first: its warnings and
-// file, then the image's own messages.
+// is worked out meanwhile, from before the image takes its memory (the
+// kernel handing out the pages of a middle-sized image takes as long as
+// the report); everything either prints comes out as if the report came
+// first: its warnings and file, then the image's own messages.
 int WriteRaster(const WheelDef& def, const RenderOptions& o, const PrintChoice& print) {
   const int64_t side = o.preview ? kThumbnailSide : ImageSide(def.PixPerIn, def.OuterDia);  // at most 28800
+  ReportAside report(def);
   MonoImage image;
   int64_t unallocated = 0;  // the side of an image that could not be had
   if (side != 0 && !image.Resize(static_cast<int>(side), static_cast<int>(side))) unallocated = side;
-  ReportAside report(def);
   std::exception_ptr drawError;
   try {
     if (unallocated == 0 && side != 0) {
