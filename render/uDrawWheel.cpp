@@ -852,21 +852,23 @@ bool WheelPainter::MendStretch(const MendCell& c, int32_t r0, int32_t count, Men
       open[j] &= ~run;
       return;
     }
+    // Bit k of `due`: row k may reach more from its neighbours; of `held`:
+    // row k holds some of the pocket.
+    const uint64_t all = ~uint64_t{0} >> (64 - rows);
     f[j] = run;
-    int32_t lo = j, hi = j;
-    for (bool grown = true; grown;) {
-      grown = false;
-      for (int32_t k = std::max(lo - 1, 0), b = std::min(hi + 1, rows - 1); k <= b; ++k) {
-        const uint64_t reach = ((k > 0 ? f[k - 1] : 0) | (k + 1 < rows ? f[k + 1] : 0)) & open[k] & ~f[k];
-        if (!reach) continue;
-        f[k] = RunsThrough(open[k], f[k] | reach);
-        lo = std::min(lo, k);
-        hi = std::max(hi, k);
-        grown = true;
-      }
+    uint64_t held = uint64_t{1} << j, due = (uint64_t{5} << (j - 1)) & all;
+    bool edge = (run & kEnds) != 0;
+    while (due != 0 && !edge) {
+      const int k = __builtin_ctzll(due);
+      due &= due - 1;
+      const uint64_t reach = ((k > 0 ? f[k - 1] : 0) | (k + 1 < rows ? f[k + 1] : 0)) & open[k] & ~f[k];
+      if (!reach) continue;
+      f[k] = RunsThrough(open[k], f[k] | reach);
+      edge = (f[k] & kEnds) != 0 || k == 0 || k == rows - 1;
+      held |= uint64_t{1} << k;
+      due |= (k > 0 ? uint64_t{5} << (k - 1) : uint64_t{2}) & all;
     }
-    bool edge = lo == 0 || hi == rows - 1;
-    for (int32_t k = lo; k <= hi; ++k) edge |= (f[k] & kEnds) != 0;
+    const int32_t lo = __builtin_ctzll(held), hi = 63 - __builtin_clzll(held);
     if (edge) {
       std::fill(f + lo, f + hi + 1, 0);
       canvas_.FloodFill(base + __builtin_clzll(bit), y0 + dir * j, ink);
