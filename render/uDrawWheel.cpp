@@ -256,8 +256,12 @@ class AngleTable {
     return Known(At(seedFast_, j), [&] { return MiddleRad(j); });
   }
   // The lines are drawn: the edges' memory goes back (a dense wheel's
-  // tables take megabytes beside the image), made again if the mend asks.
-  void DropEdges() { std::vector<Fast>().swap(edgeFast_); }
+  // tables take megabytes beside the image), made again if the mend asks;
+  // a small table is kept for the mend.
+  void DropEdges() {
+    constexpr size_t kKept = 4097;  // edges: 64 KB
+    if (edgeFast_.size() > kKept) std::vector<Fast>().swap(edgeFast_);
+  }
   // The seeds are taken: their memory goes back.
   void DropSeeds() { std::vector<Fast>().swap(seedFast_); }
 
