@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "render/HelperThreads.h"
@@ -221,6 +222,67 @@ class Canvas {
       m |= (((w >> shift) & 7u) ^ flip) << (3 * k);
     }
     return m;
+  }
+
+  // Pixels x0 .. x0 + 63 of row y that lie in the image and are not of
+  // colour c, pixel x0 + i as bit 63 - i (0 bits outside the image): the
+  // narrow-cell mend reads the rows around a cell's middle with it.
+  uint64_t NotOfWord(int32_t y, int32_t x0, Color c) {
+    if (y < 0 || y >= height_ || x0 >= width_ || x0 <= -64) return 0;
+    if (pendingCount_ != 0) Flush();
+    const uint8_t* row = RowPtr(y);
+    const int32_t rowBytes = static_cast<int32_t>(stride_);
+    uint64_t w;
+    if (x0 >= 0 && (x0 >> 3) + 9 <= rowBytes) [[likely]] {
+      const int32_t b = x0 >> 3, sh = x0 & 7;
+      w = spans::LoadBE(row, b, rowBytes) << sh;
+      if (sh != 0) w |= uint64_t{row[b + 8]} >> (8 - sh);
+    } else {  // by bytes, those outside the row as 0
+      const int32_t b = x0 >= 0 ? x0 >> 3 : -((7 - x0) >> 3), sh = x0 - 8 * b;
+      auto at = [&](int32_t k) -> uint64_t { return k >= 0 && k < rowBytes ? row[k] : 0u; };
+      w = 0;
+      for (int32_t k = b; k < b + 8; ++k) w = w << 8 | at(k);
+      w <<= sh;
+      if (sh != 0) w |= at(b + 8) >> (8 - sh);
+    }
+    if (c == Color::White) w = ~w;
+    if (x0 < 0) w &= ~uint64_t{0} >> -x0;
+    if (x0 > width_ - 64) w &= ~uint64_t{0} << (x0 - (width_ - 64));
+    return w;
+  }
+
+  // NotOfWord of rows y0, y0 + dir, ... (count of them, dir -1 or 1) into
+  // out, in that order.
+  void NotOfWords(int32_t y0, int32_t dir, int32_t count, int32_t x0, Color c, uint64_t* out) {
+    const int64_t yl = y0 + int64_t{dir} * (count - 1);
+    if (count <= 0 || std::min<int64_t>(y0, yl) < 0 || std::max<int64_t>(y0, yl) >= height_ ||
+        x0 < 0 || x0 > width_ - 64 || (x0 >> 3) + 9 > static_cast<int32_t>(stride_)) {
+      for (int32_t i = 0; i < count; ++i) out[i] = NotOfWord(y0 + dir * i, x0, c);
+      return;
+    }
+    if (pendingCount_ != 0) Flush();
+    const int32_t b = x0 >> 3, sh = x0 & 7;
+    const uint64_t flip = c == Color::White ? ~uint64_t{0} : 0;
+    const uint8_t* row = RowPtr(y0) + b;
+    const ptrdiff_t step = -dir * static_cast<ptrdiff_t>(stride_);
+    for (int32_t i = 0; i < count; ++i, row += step) {
+      uint64_t w;
+      std::memcpy(&w, row, 8);
+      w = __builtin_bswap64(w) << sh;
+      if (sh != 0) w |= uint64_t{row[8]} >> (8 - sh);
+      out[i] = w ^ flip;
+    }
+  }
+  // Pixels x0 .. x1-1 of row y (within the image) take the border colour at
+  // once, as FloodFill does to the runs of the region it fills: for a caller
+  // that found a whole open region from the words above (the narrow-cell
+  // mend's pockets) and fills it run by run. Only when the brush has the
+  // border colour.
+  void FillRun(int32_t y, int32_t x0, int32_t x1, Color border) {
+    Unoutline();
+    if (pendingCount_ != 0) Flush();
+    if (border != base_) clean_ = false;
+    ApplySpan(y, x0, x1, border);
   }
 
   // The helper threads of this surface, for work that only reads the image

@@ -141,7 +141,56 @@ __attribute__((target("avx2"))) int32_t ScanRadii(const RadiusScan& a, int32_t r
   }
   return r;
 }
+
+// The points of radii r0 .. r0 + 3 and on, four at a time (count rounded
+// up), as RoundSmallProduct rounds them where they lie clear of a tie: the
+// result's bit i set for those of the first count radii that do not.
+__attribute__((target("avx2"))) uint64_t MiddlePointsAvx2(double cd, double sd, int32_t cx,
+                                                          int32_t cy, int32_t r0, int32_t count,
+                                                          int32_t* xs, int32_t* ys) {
+  const __m256d clear = _mm256_set1_pd(0.4999999);
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m256d vc = _mm256_set1_pd(cd), vs = _mm256_set1_pd(sd);
+  const __m128i vcx = _mm_set1_epi32(cx), vcy = _mm_set1_epi32(cy);
+  uint64_t ties = 0;
+  for (int32_t i = 0; i < count; i += 4) {
+    const double r = static_cast<double>(r0 + i);
+    const __m256d rr = _mm256_setr_pd(r, r + 1.0, r + 2.0, r + 3.0);
+    const __m256d dx = _mm256_mul_pd(rr, vc), dy = _mm256_mul_pd(rr, vs);
+    const __m128i nx = _mm256_cvtpd_epi32(dx), ny = _mm256_cvtpd_epi32(dy);  // nearest, ties to even
+    const __m256d offX = _mm256_and_pd(_mm256_sub_pd(dx, _mm256_cvtepi32_pd(nx)), absMask);
+    const __m256d offY = _mm256_and_pd(_mm256_sub_pd(dy, _mm256_cvtepi32_pd(ny)), absMask);
+    const int tie = _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(offX, clear, _CMP_NLT_UQ),
+                                                    _mm256_cmp_pd(offY, clear, _CMP_NLT_UQ)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(xs + i), _mm_add_epi32(vcx, nx));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + i), _mm_sub_epi32(vcy, ny));
+    ties |= static_cast<uint64_t>(tie) << i;
+  }
+  return count >= 64 ? ties : ties & (~uint64_t{0} >> (64 - count));
+}
 #endif
+
+// The pixels of `open` (pixel i of a row as bit 63 - i) that reach one of
+// the seeds s (a subset of open) through open pixels of the word alone.
+inline uint64_t RunsThrough(uint64_t open, uint64_t s) {
+  // Towards bit 63: the carry of open + s runs from a run's lowest seed up
+  // to the run's end. Towards bit 0: in doubling steps, p marking the
+  // pixels whose next 2^k pixels are all open.
+  uint64_t f = (open & ((open + s) ^ open)) | s;
+  uint64_t p = open;
+  f |= p & (f >> 1);
+  p &= p >> 1;
+  f |= p & (f >> 2);
+  p &= p >> 2;
+  f |= p & (f >> 4);
+  p &= p >> 4;
+  f |= p & (f >> 8);
+  p &= p >> 8;
+  f |= p & (f >> 16);
+  p &= p >> 16;
+  f |= p & (f >> 32);
+  return f;
+}
 
 }  // namespace
 
@@ -203,8 +252,12 @@ class AngleTable {
     return Known(At(seedFast_, j), [&] { return MiddleRad(j); });
   }
   // The lines are drawn: the edges' memory goes back (a dense wheel's
-  // tables take megabytes beside the image), made again if the mend asks.
-  void DropEdges() { std::vector<Fast>().swap(edgeFast_); }
+  // tables take megabytes beside the image), made again if the mend asks;
+  // a small table is kept for the mend.
+  void DropEdges() {
+    constexpr size_t kKept = 4097;  // edges: 64 KB
+    if (edgeFast_.size() > kKept) std::vector<Fast>().swap(edgeFast_);
+  }
   // The seeds are taken: their memory goes back.
   void DropSeeds() { std::vector<Fast>().swap(seedFast_); }
 
@@ -408,6 +461,21 @@ class WheelPainter {
   template <class Found>
   void OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1, const OpenBlocks* blocks,
                        Found&& found) const;
+  // The radii of the cell's middle whose point can lie in rows y0 .. y1-1:
+  // false when there are none.
+  bool MiddleRadii(const MendCell& c, int32_t y0, int32_t y1, int64_t& rFirst,
+                   int64_t& rLast) const;
+  // The mend of few radii (flooding at once), a stretch of a middle at a
+  // time: the pixels of its points' blocks looked at row by row, once each,
+  // from the rows read as words, instead of block by block; the pockets
+  // found flooded from those words where they lie within them.
+  static constexpr int32_t kStretch = 60;  // radii
+  struct MendRows {
+    int32_t xs[kStretch + 4], ys[kStretch + 4];  // the points (room for a last four)
+    // Per row of the window: the points' columns, the open pixels, a pocket.
+    uint64_t near[kStretch + 4], open[kStretch + 4], fill[kStretch + 4] = {};
+  };
+  bool MendStretch(const MendCell& c, int32_t r0, int32_t count, MendRows& s);
   // Cells whose inner edge is shorter than the pen plus 3 pixels can have
   // their seed covered by their edge strokes or be pinched into pieces;
   // cells narrower than the pen even at their outer edge are all ink anyway.
@@ -594,8 +662,22 @@ void WheelPainter::MendNarrowCells() {
   if (cells.empty()) return;
   const Color ink = w_.InkColor;
   if (work < (int64_t{1} << 20)) {  // little to read (a preview): here, flooding at once
+    // A stretch of each middle at a time (see MendStretch); the few whose
+    // points turn out not to move one way, point by point.
+    if (canvas_.BrushColor() != ink) return;  // no flood would change anything
     auto fill = [&](int32_t x, int32_t y) { canvas_.FloodFill(x, y, ink); };
-    for (const MendCell& c : cells) OpenAlongMiddle(c, INT32_MIN, INT32_MAX, nullptr, fill);
+    MendRows rows;
+    for (const MendCell& c : cells) {
+      int64_t rFirst, rLast;
+      if (!MiddleRadii(c, INT32_MIN, INT32_MAX, rFirst, rLast)) continue;
+      for (int64_t r = rFirst; r <= rLast; r += kStretch) {
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(kStretch, rLast - r + 1));
+        if (!MendStretch(c, static_cast<int32_t>(r), count, rows)) {
+          OpenAlongMiddle(c, INT32_MIN, INT32_MAX, nullptr, fill);
+          break;
+        }
+      }
+    }
     return;
   }
   // The outer part of a narrow cell is mostly wide enough to be one region
@@ -694,6 +776,127 @@ bool WheelPainter::Narrow(const TrackGeometry& t) const {
   return innerPitch < pen + kNarrowMargin && 2 * kPi * t.OuterRadPx / t.Cells >= pen;
 }
 
+bool WheelPainter::MiddleRadii(const MendCell& c, int32_t y0, int32_t y1, int64_t& rFirst,
+                               int64_t& rLast) const {
+  const int32_t cy = w_.CenterY;
+  // py = cy - round(sm r)
+  rFirst = c.first;
+  rLast = c.outermost;
+  if (c.perSine != 0) {
+    const double ra = (cy - static_cast<double>(y1) - 1) * c.perSine;
+    const double rb = (cy - static_cast<double>(y0) + 1) * c.perSine;
+    rFirst = std::max<int64_t>(rFirst, static_cast<int64_t>(std::floor(std::min(ra, rb))) - 1);
+    rLast = std::min<int64_t>(rLast, static_cast<int64_t>(std::ceil(std::max(ra, rb))) + 1);
+  } else if (cy < static_cast<int64_t>(y0) - 1 || cy > static_cast<int64_t>(y1) + 1) {
+    return false;
+  }
+  return rFirst <= rLast;
+}
+
+// The mend along radii r0 .. r0 + count - 1 of the cell's middle (count
+// at most kStretch): every open pixel of the cell's own in the 3 x 3 blocks
+// around their points flooded, as OpenAlongMiddle and FloodFill would. A
+// column moves by at most one a radius, so the blocks fit a window 64
+// pixels wide with a pixel to spare on either side; its rows run from one
+// before the blocks' first row to one past their last. False, with nothing
+// done, when the points do not move one way (no rounding does that).
+bool WheelPainter::MendStretch(const MendCell& c, int32_t r0, int32_t count, MendRows& s) {
+  const int32_t cx = w_.CenterX, cy = w_.CenterY;
+  int32_t* xs = s.xs;
+  int32_t* ys = s.ys;
+  uint64_t ties = 0;  // bit i: radius r0 + i rounded near a tie in either coordinate
+#if defined(__x86_64__)
+  if (HaveAvx2()) {
+    ties = MiddlePointsAvx2(c.cm, c.sm, cx, cy, r0, count, xs, ys);
+  } else
+#endif
+  {
+    ties = ~uint64_t{0} >> (64 - count);
+  }
+  for (; ties != 0; ties &= ties - 1) {
+    const int i = __builtin_ctzll(ties);
+    xs[i] = cx + RoundSmallProduct(c.cm, &c.m->c, r0 + i);
+    ys[i] = cy - RoundSmallProduct(c.sm, &c.m->s, r0 + i);
+  }
+  const int32_t yA = ys[0], yB = ys[count - 1];
+  const int32_t dir = yB >= yA ? 1 : -1;
+  const int32_t n = (yB - yA) * dir + 1;  // rows holding points, at most count
+  if (n > count) return false;
+  const int32_t base = std::min(xs[0], xs[count - 1]) - 2;
+  // Row j of the window is yA + dir (j - 2): the points in 2 .. n + 1,
+  // their blocks in 1 .. n + 2. Pixel base + i of a row is bit 63 - i.
+  const int32_t rows = n + 4;
+  uint64_t* near = s.near;
+  std::fill(near, near + rows, 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t j = (ys[i] - yA) * dir + 2, x = xs[i] - base;
+    if (static_cast<uint32_t>(j - 2) >= static_cast<uint32_t>(n) ||
+        static_cast<uint32_t>(x - 2) > 59u) [[unlikely]]
+      return false;
+    near[j] |= uint64_t{7} << (62 - x);  // columns x - 1 .. x + 1
+  }
+  const Color ink = w_.InkColor;
+  const int32_t y0 = yA - 2 * dir;  // row 0's
+  uint64_t* open = s.open;
+  canvas_.NotOfWords(y0, dir, rows, base, ink, open);
+  uint64_t* f = s.fill;
+  // The open region through bit `bit` of row j, flooded: from the words
+  // when it keeps off the window's edges (what lies beyond is not read),
+  // else by the canvas.
+  auto pocket = [&](int32_t j, uint64_t bit) {
+    const uint64_t run = RunsThrough(open[j], bit);
+    constexpr uint64_t kEnds = uint64_t{1} << 63 | 1;
+    if (!(run & (open[j - 1] | open[j + 1] | kEnds))) [[likely]] {  // one run alone
+      const int at = __builtin_clzll(run);
+      canvas_.FillRun(y0 + dir * j, base + at, base + at + __builtin_clzll(~(run << at)), ink);
+      open[j] &= ~run;
+      return;
+    }
+    // Bit k of `due`: row k may reach more from its neighbours; of `held`:
+    // row k holds some of the pocket.
+    const uint64_t all = ~uint64_t{0} >> (64 - rows);
+    f[j] = run;
+    uint64_t held = uint64_t{1} << j, due = (uint64_t{5} << (j - 1)) & all;
+    bool edge = (run & kEnds) != 0;
+    while (due != 0 && !edge) {
+      const int k = __builtin_ctzll(due);
+      due &= due - 1;
+      const uint64_t reach = ((k > 0 ? f[k - 1] : 0) | (k + 1 < rows ? f[k + 1] : 0)) & open[k] & ~f[k];
+      if (!reach) continue;
+      f[k] = RunsThrough(open[k], f[k] | reach);
+      edge = (f[k] & kEnds) != 0 || k == 0 || k == rows - 1;
+      held |= uint64_t{1} << k;
+      due |= (k > 0 ? uint64_t{5} << (k - 1) : uint64_t{2}) & all;
+    }
+    const int32_t lo = __builtin_ctzll(held), hi = 63 - __builtin_clzll(held);
+    if (edge) {
+      std::fill(f + lo, f + hi + 1, 0);
+      canvas_.FloodFill(base + __builtin_clzll(bit), y0 + dir * j, ink);
+      canvas_.NotOfWords(y0, dir, rows, base, ink, open);
+      return;
+    }
+    for (int32_t k = lo; k <= hi; ++k) {
+      for (uint64_t w = f[k]; w != 0;) {
+        const int at = __builtin_clzll(w), len = __builtin_clzll(~(w << at));
+        canvas_.FillRun(y0 + dir * k, base + at, base + at + len, ink);
+        w &= ~uint64_t{0} >> (at + len);
+      }
+      open[k] &= ~f[k];
+      f[k] = 0;
+    }
+  };
+  for (int32_t j = 1; j + 1 < rows; ++j) {
+    const uint64_t blocks = near[j - 1] | near[j] | near[j + 1];
+    for (uint64_t look = open[j] & blocks; look != 0; look &= open[j]) {
+      const int i = __builtin_clzll(look);
+      const uint64_t bit = uint64_t{1} << 63 >> i;
+      look &= ~bit;
+      if (OwnPixel(c, cx, cy, base + i, y0 + dir * j)) pocket(j, bit);
+    }
+  }
+  return true;
+}
+
 // The pixels still open along the cell's middle whose row lies in y0 .. y1-1,
 // which the mend floods so that a filled cell never lets light through. A
 // pixel counts as the cell's own only when its centre lies at least half a
@@ -704,17 +907,9 @@ void WheelPainter::OpenAlongMiddle(const MendCell& c, int32_t y0, int32_t y1,
                                    const OpenBlocks* blocks, Found&& found) const {
   const int32_t cx = w_.CenterX, cy = w_.CenterY;
   const double smd = c.sm, cmd = c.cm;
-  // The radii whose middle point can lie in the band (py = cy - round(sm r)).
-  int64_t rFirst = c.first, rLast = c.outermost;
-  if (c.perSine != 0) {
-    const double ra = (cy - static_cast<double>(y1) - 1) * c.perSine;
-    const double rb = (cy - static_cast<double>(y0) + 1) * c.perSine;
-    rFirst = std::max<int64_t>(rFirst, static_cast<int64_t>(std::floor(std::min(ra, rb))) - 1);
-    rLast = std::min<int64_t>(rLast, static_cast<int64_t>(std::ceil(std::max(ra, rb))) + 1);
-  } else if (cy < static_cast<int64_t>(y0) - 1 || cy > static_cast<int64_t>(y1) + 1) {
-    return;
-  }
-  if (rFirst > rLast) return;
+  // The radii whose middle point can lie in the band.
+  int64_t rFirst, rLast;
+  if (!MiddleRadii(c, y0, y1, rFirst, rLast)) return;
   // The middle's column grows with the radius (or shrinks): a band whose
   // blocks hold no open pixel in the columns the middle crosses has nothing
   // to find.

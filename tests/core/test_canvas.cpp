@@ -513,7 +513,59 @@ TEST(Canvas, BlockReadsMatchThePixels) {
           const uint64_t word = rows[static_cast<size_t>((y + 1) * cv.BlockWords() + x / 64)];
           ASSERT_EQ((word >> (63 - x % 64)) & 1, want != 0 ? 1u : 0u) << w << " " << x << "," << y;
         }
+      // The rows as words from any column, pixels outside the image as 0
+      // bits; several rows at once, upwards and downwards.
+      for (int x0 = -70; x0 <= w + 2; ++x0) {
+        std::vector<uint64_t> down(11), up(11);
+        cv.NotOfWords(-1, 1, 11, x0, c, down.data());
+        cv.NotOfWords(9, -1, 11, x0, c, up.data());
+        for (int y = -1; y < 10; ++y) {
+          uint64_t want = 0;
+          for (int i = 0; i < 64; ++i) {
+            const int x = x0 + i;
+            if (x >= 0 && x < w && y >= 0 && y < 9 && cv.PixelAt(x, y) != c) want |= uint64_t{1} << (63 - i);
+          }
+          ASSERT_EQ(cv.NotOfWord(y, x0, c), want) << w << " " << x0 << "," << y;
+          ASSERT_EQ(down[static_cast<size_t>(y + 1)], want) << w << " " << x0 << "," << y;
+          ASSERT_EQ(up[static_cast<size_t>(9 - y)], want) << w << " " << x0 << "," << y;
+        }
+      }
     }
+  }
+}
+
+// FillRun of an open region's runs, one by one, leaves the image as
+// FloodFill of the region does, on both colours.
+TEST(Canvas, FillRunsOfARegionAsItsFloodFill) {
+  for (const Color ink : {Color::Black, Color::White}) {
+    const Color paper = tarvex::Inverse(ink);
+    // A pocket of three runs (rows 2 .. 4) in a frame of ink, across bytes.
+    auto picture = [&] {
+      MonoImage img = Blank(40, 7);
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 40; ++x) img.SetPixel(x, y, ink);
+      for (int x = 5; x < 19; ++x) img.SetPixel(x, 2, paper);
+      img.SetPixel(12, 3, paper);
+      for (int x = 10; x < 30; ++x) img.SetPixel(x, 4, paper);
+      img.SetPixel(35, 3, paper);  // another region, left alone
+      return img;
+    };
+    MonoImage a = picture(), b = picture();
+    {
+      Canvas cv(a);
+      cv.SetBrush(ink);
+      cv.FloodFill(12, 3, ink);
+    }
+    {
+      Canvas cv(b);
+      cv.SetBrush(ink);
+      cv.FillRun(2, 5, 19, ink);
+      cv.FillRun(3, 12, 13, ink);
+      cv.FillRun(4, 10, 30, ink);
+    }
+    EXPECT_TRUE(SameBits(a, b));
+    EXPECT_EQ(b.Pixel(35, 3), paper);
+    EXPECT_EQ(b.Pixel(12, 3), ink);
   }
 }
 
