@@ -569,6 +569,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   const bool since = !outline && outlined_.valid && outlined_.x0 == x0 && outlined_.y0 == y0 &&
                      outlined_.x1 == x1 && outlined_.y1 == y1 && outlined_.pen == penWidth_ &&
                      outlined_.brush == brushColor_;
+  const Disc disc = disc_;
   Unoutline();
   if (width_ <= 0 || height_ <= 0) return;
   // Doubled coordinates keep a centre or radius of half a pixel exact.
@@ -579,6 +580,15 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   const int64_t w = ClampPen(penWidth_);
   const int64_t outer = r2 + w;  // 2(R + w/2)
   const int64_t inner = r2 - w;  // 2(R - w/2); interior only when > 0
+  // Every pixel of the inside is of the brush colour already.
+  const bool painted = disc.valid && disc.color == brushColor_ && disc.cx2 == cx2 &&
+                       disc.cy2 == cy2 && inner <= disc.inner;
+  if (!outline && painted) {
+    disc_ = disc;
+    return;
+  }
+  // Whatever the inside held, it is of the brush colour now.
+  if (inner > 0) disc_ = {cx2, cy2, inner, brushColor_, true};
   const int64_t parity = cx2 & 1;
   // Largest k <= floor(sqrt(q)) with the parity of the doubled centre, or
   // -1: of the outline and of the inside, row after row.
@@ -631,7 +641,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
     // The three spans do not overlap: the inside first, so that painting
     // it finds no block just marked by the outline.
     const int64_t il = (cx2 - m) / 2, ir = (cx2 + m) / 2;
-    span(il, ir, brushColor_);
+    if (!painted) span(il, ir, brushColor_);
     if (!outline) return;
     pen(left, il - 1);
     pen(ir + 1, right);
@@ -669,6 +679,7 @@ __attribute__((flatten)) void Canvas::LineTo(int32_t x, int32_t y) {
   const Segment seg{curX_, curY_, x, y};
   curX_ = x;
   curY_ = y;
+  disc_.valid = false;
   if (width_ <= 0 || height_ <= 0) return;
   const int64_t w = ClampPen(penWidth_);
   if (queue_ || penColor_ == base_) {

@@ -574,6 +574,92 @@ TEST(Canvas, EllipseInsideRepeatsTheCircleOverItsOutline) {
   }
 }
 
+// Circles around one centre drawn from the outside in, as a wheel draws
+// them, leave painting an inside that the circle before already painted;
+// against the reference after every step. Between the circles: nothing,
+// strokes into the inside, a rectangle or a fill; and circles that must
+// paint after all: a wider one, one a pixel or half a pixel off centre,
+// another brush, a thinner pen (its inside reaches further out), an
+// EllipseInside of the circle just drawn.
+TEST(Canvas, NestedCirclesMatchTheReference) {
+  for (int seed = 1; seed <= 240; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int w = pick(20, 150), h = pick(20, 90);
+    MonoImage fast = Blank(w, h), slow = Blank(w, h);
+    const Color paper = seed % 2 ? Color::White : Color::Black;
+    if (seed % 3 == 0) {  // unknown content: random pixels
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const Color c = rng() & 1 ? Color::White : Color::Black;
+          fast.SetPixel(x, y, c);
+          slow.SetPixel(x, y, c);
+        }
+    }
+    Canvas cv(fast, seed % 4 == 1 ? Canvas::Batching::Always : Canvas::Batching::Never);
+    const int cx = pick(-10, w + 10), cy = pick(-10, h + 10), odd = pick(0, 1);
+    int r = pick(10, 90), pen = pick(1, 6);
+    Color brush = paper;
+    Op last{};
+    bool inkOnly = false;  // since the last circle, only strokes of its pen's colour
+    std::string trail;
+    for (int step = 0; step < 14; ++step) {
+      const int k = pick(0, 19);
+      Op op{Op::Circle, cx - r, cy - r, cx + r + odd, cy + r + odd, pen, Inverse(paper), brush};
+      bool inside = false;
+      if (k < 8) {
+        r = std::max(0, r - pick(0, 12));  // inwards, now and then the same circle again
+      } else if (k < 9) {
+        r += pick(1, 8);
+      } else if (k < 10) {
+        const int dx = pick(0, 1);  // a pixel to the side or down
+        op.a += dx, op.c += dx, op.b += 1 - dx, op.d += 1 - dx;
+      } else if (k < 11) {
+        op.c += 1;  // half a pixel off, and not square (the shorter side counts)
+      } else if (k < 12) {
+        brush = Inverse(brush);
+      } else if (k < 13) {
+        pen = pick(1, 6);
+      } else if (k < 14 && last.kind == Op::Circle && inkOnly) {
+        op = last;
+        inside = true;
+      } else if (k < 17) {
+        op = {Op::Line, cx + pick(-r, r), cy + pick(-r, r), cx + pick(-r, r), cy + pick(-r, r),
+              pen, Inverse(paper), brush};
+      } else if (k < 18) {
+        op = {Op::Rect, cx - pick(0, r), cy - pick(0, r), cx + pick(0, r), cy + pick(0, r), pen,
+              Inverse(paper), Inverse(paper)};
+      } else if (k < 19) {
+        op = {Op::Flood, cx, cy, 0, 0, 1, Inverse(paper), Inverse(paper)};
+      } else {
+        op = {Op::Line, cx, cy, cx + pick(-r, r), cy + pick(-r, r), pen, paper, brush};
+      }
+      if (op.kind == Op::Circle) op.pen = inside ? last.pen : pen;
+      trail += std::string("  ") + (inside ? "inside " : "") + op.Code() + ",\n";
+      if (inside) {  // the outline is there: the same as the whole circle
+        cv.SetPen(op.pen, op.penColor);
+        cv.SetBrush(op.brush);
+        cv.EllipseInside(op.a, op.b, op.c, op.d);
+      } else {
+        Apply(cv, op);
+      }
+      ApplyReference(slow, op);
+      if (op.kind == Op::Circle && !inside) {
+        last = op;
+        inkOnly = true;
+      } else if (op.kind != Op::Circle && !(op.kind == Op::Line && op.penColor == last.penColor &&
+                                             op.pen == last.pen)) {
+        inkOnly = false;
+      }
+      if (step % 2 == 0) continue;  // now and then several operations at once
+      cv.Flush();
+      ASSERT_TRUE(SameBits(fast, slow)) << "seed " << seed << " " << w << "x" << h << ":\n"
+                                        << trail << "fast:\n" << Picture(fast) << "reference:\n"
+                                        << Picture(slow);
+    }
+  }
+}
+
 TEST(Canvas, EverythingIsClippedOnAnEmptyImage) {
   MonoImage img = Blank(0, 0);
   Canvas cv(img);
