@@ -562,7 +562,39 @@ struct Canvas::InkRows {
     // Blocks a >> shift .. b >> shift (2 << 63 wraps to 0).
     dirty[row] |= (uint64_t{2} << (b >> shift)) - (uint64_t{1} << (a >> shift));
   }
+  // The rows row .. end of a steep stroke, the piece of each starting at
+  // -col.q (then col.Step()) and w pixels wide, when all of them lie
+  // inside the image with room for FillShort's 8 bytes: nothing to clip,
+  // and the row's address stepped instead of worked out (the rows of most
+  // strokes); returns the first row not taken, `col` left there.
+  int64_t SteepRows(int64_t row, int64_t end, FloorStepper& col, int64_t w) const;
 };
+
+int64_t Canvas::InkRows::SteepRows(int64_t row, int64_t end, FloorStepper& col,
+                                   int64_t w) const {
+  // The quotient moves by qs or qs + 1 a row, the same way throughout.
+  const int64_t n = end - row;
+  if (n < 0 || row < 0 || end > top || w > 57) return row;
+  const int64_t qEnd0 = col.q + n * col.qs, qEnd1 = qEnd0 + n;
+  const int64_t loMin = -std::max(col.q, qEnd1), loMax = -std::min(col.q, qEnd0);
+  if (loMin < 0 || loMax + w - 1 > last || (loMax >> 3) + 8 > rowBytes) return row;
+  const uint64_t set = color == Color::White ? ~uint64_t{0} : 0;
+  const int32_t pen = static_cast<int32_t>(w);
+  uint8_t* p = bits + static_cast<size_t>(top - row) * stride;
+  for (; row <= end; ++row, p -= stride) {
+    const int32_t a = static_cast<int32_t>(-col.q), b = a + pen - 1;
+    col.Step();
+    if (inside && row >= first && row <= final) inside[row].Note(a, b);
+    if (row + kInkAhead <= top) __builtin_prefetch(p - kInkAhead * stride + (a >> 3), 1);
+    const uint64_t m = __builtin_bswap64((~uint64_t{0} >> (64 - pen)) << (64 - pen - (a & 7)));
+    uint64_t v;
+    std::memcpy(&v, p + (a >> 3), 8);
+    v = (v & ~m) | (set & m);
+    std::memcpy(p + (a >> 3), &v, 8);
+    dirty[row] |= (uint64_t{2} << (b >> shift)) - (uint64_t{1} << (a >> shift));
+  }
+  return row;
+}
 
 void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline) {
   // The inside alone of the circle just outlined: only where strokes drew since.

@@ -246,6 +246,44 @@ TEST(Canvas, StrokeWithinRingOnlyWhereEveryPixelIs) {
   EXPECT_FALSE(Canvas::StrokeWithinRing({kC - 30, kC, kC + 30, kC}, 3, kC, kC, 10, 40));
 }
 
+// Strokes that reach the image's edges, or stop a pixel or two short of
+// them, against the reference: the rows of a stroke within the image are
+// drawn without clipping, those that reach past an edge clipped. Widths
+// around a whole number of bytes and of row words, pens up to most of the
+// image's width, strokes steep and shallow, drawn at once and collected,
+// of either colour.
+TEST(Canvas, StrokesAtTheEdgesMatchTheReference) {
+  for (const int w : {29, 32, 61, 64, 67}) {
+    const int h = 23;
+    // Each stroke on an image of its own, where no other ink hides it.
+    auto stroke = [&](int ax, int ay, int bx, int by, int pen, Color ink) {
+      MonoImage fast = Blank(w, h), slow = Blank(w, h);
+      fast.Fill(Inverse(ink));
+      slow.Fill(Inverse(ink));
+      {
+        Canvas cv(fast, w == 61 ? Canvas::Batching::Always : Canvas::Batching::Never);
+        cv.SetPen(pen, ink);
+        cv.MoveTo(ax, ay);
+        cv.LineTo(bx, by);
+      }
+      ref::Line(slow, ax, ay, bx, by, pen, ink);
+      EXPECT_TRUE(SameBits(fast, slow))
+          << w << " x " << h << ", pen " << pen << ": " << ax << "," << ay << " - " << bx << ","
+          << by << "\nfast:\n" << Picture(fast) << "reference:\n" << Picture(slow);
+    };
+    for (const int pen : {1, 2, 3, 4, 5, 6, 30, 45})
+      for (int d = -1; d <= 3; ++d)
+        for (const Color ink : {Color::Black, Color::White}) {
+          stroke(d, 1, d + 2, h - 2, pen, ink);                  // steep, at the left edge
+          stroke(w - 1 - d, 2, w - 3 - d, h - 1, pen, ink);      // at the right edge
+          stroke(w - pen / 2 + d, 2, w - pen / 2 + d - 1, h - 2, pen, ink);  // its side there
+          stroke(w / 2, d, w / 2 - 3, h - 1 - d, pen, ink);      // from the top row to the bottom
+          stroke(1, d, w - 2, d + 3, pen, ink);                  // shallow, at the top
+          stroke(d, h - 1 - d, w - 1 - d, h - 4 - d, pen, ink);  // at the bottom and the sides
+        }
+  }
+}
+
 TEST(Canvas, ThickStrokeCoversPenWidthPixelsAcross) {
   // Shallow: in every column from x = 1 to 9 the three pixels around the
   // segment's row; the ends are square.
