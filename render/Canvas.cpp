@@ -24,6 +24,9 @@ constexpr int32_t kAhead = 6;  // rows a flood fill asks the memory for ahead of
 // apart in memory, and on an image beyond the caches each waited for alone
 // (a 6000 px Gray wheel's circles: 4.1 -> 1.5 ms).
 constexpr int32_t kInkAhead = 8;
+// Strokes ask for rows ahead on images beyond the second-level cache only:
+// on smaller ones, the rows are there already.
+constexpr size_t kInkAheadAbove = size_t{512} << 10;  // [in bytes]
 
 // Asks the memory for the bytes that hold pixels a .. b-1 (a < b) of a row.
 // Called from plain statements of the fills: GCC 12 dropped these
@@ -550,7 +553,7 @@ struct Canvas::InkRows {
   Color color;
   RowInside* inside;
   int64_t first, final;  // the rows of `inside`
-  bool ahead;  // the rows come in rising order: the row kInkAhead on is asked for
+  bool ahead;  // the rows come in rising order, beyond the caches: the row kInkAhead on is asked for
   __attribute__((always_inline)) void operator()(int64_t row, int64_t lo, int64_t hi) const {
     const int32_t a = static_cast<int32_t>(std::max<int64_t>(lo, 0));
     const int32_t b = static_cast<int32_t>(std::min<int64_t>(hi, last));
@@ -576,22 +579,30 @@ int64_t Canvas::InkRows::SteepRows(int64_t row, int64_t end, FloorStepper& col,
   const int64_t n = end - row;
   if (n < 0 || row < 0 || end > top || w > 57) return row;
   const int64_t qEnd0 = col.q + n * col.qs, qEnd1 = qEnd0 + n;
-  const int64_t loMin = -std::max(col.q, qEnd1), loMax = -std::min(col.q, qEnd0);
-  if (loMin < 0 || loMax + w - 1 > last || (loMax >> 3) + 8 > rowBytes) return row;
-  const uint64_t set = color == Color::White ? ~uint64_t{0} : 0;
+  const int32_t loMin = static_cast<int32_t>(-std::max(col.q, qEnd1));
+  const int32_t loMax = static_cast<int32_t>(-std::min(col.q, qEnd0));
   const int32_t pen = static_cast<int32_t>(w);
+  if (loMin < 0 || loMax + pen - 1 > last || (loMax >> 3) + 8 > rowBytes) return row;
+  // Every row's blocks marked as the stroke's columns' blocks: more than
+  // the row's own now and then, which only says that they may differ.
+  const uint64_t blocks = (uint64_t{2} << ((loMax + pen - 1) >> shift)) - (uint64_t{1} << (loMin >> shift));
+  const uint64_t set = color == Color::White ? ~uint64_t{0} : 0;
+  // The rows of the outlined circle's inside looked up only where the
+  // stroke's rows are not all within them or all outside.
+  const bool note = inside && end >= first && row <= final;
+  const bool always = note && row >= first && end <= final;
   uint8_t* p = bits + static_cast<size_t>(top - row) * stride;
   for (; row <= end; ++row, p -= stride) {
-    const int32_t a = static_cast<int32_t>(-col.q), b = a + pen - 1;
+    const int32_t a = static_cast<int32_t>(-col.q);
     col.Step();
-    if (inside && row >= first && row <= final) inside[row].Note(a, b);
-    if (row + kInkAhead <= top) __builtin_prefetch(p - kInkAhead * stride + (a >> 3), 1);
+    if (note && (always || (row >= first && row <= final))) inside[row].Note(a, a + pen - 1);
+    if (ahead && row + kInkAhead <= top) __builtin_prefetch(p - kInkAhead * stride + (a >> 3), 1);
     const uint64_t m = __builtin_bswap64((~uint64_t{0} >> (64 - pen)) << (64 - pen - (a & 7)));
     uint64_t v;
     std::memcpy(&v, p + (a >> 3), 8);
     v = (v & ~m) | (set & m);
     std::memcpy(p + (a >> 3), &v, 8);
-    dirty[row] |= (uint64_t{2} << (b >> shift)) - (uint64_t{1} << (a >> shift));
+    dirty[row] |= blocks;
   }
   return row;
 }
@@ -726,7 +737,7 @@ __attribute__((flatten)) void Canvas::LineTo(int32_t x, int32_t y) {
   clean_ = false;
   InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
               blockShift_, dirty_.data(), penColor_, outlined_.valid ? inside_.data() : nullptr,
-              outlined_.first, outlined_.last, true};
+              outlined_.first, outlined_.last, image_.ByteCount() > kInkAheadAbove};
   StrokeRows(seg, w, 0, height_ - 1, ink);
 }
 
