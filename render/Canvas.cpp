@@ -24,8 +24,8 @@ constexpr int32_t kAhead = 6;  // rows a flood fill asks the memory for ahead of
 // apart in memory, and on an image beyond the caches each waited for alone
 // (a 6000 px Gray wheel's circles: 4.1 -> 1.5 ms).
 constexpr int32_t kInkAhead = 8;
-// Strokes ask for rows ahead on images beyond the second-level cache only:
-// on smaller ones, the rows are there already.
+// Strokes and circles ask for rows ahead on images beyond the second-level
+// cache only: on smaller ones, the rows are there already.
 constexpr size_t kInkAheadAbove = size_t{512} << 10;  // [in bytes]
 
 // Asks the memory for the bytes that hold pixels a .. b-1 (a < b) of a row.
@@ -662,6 +662,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   // The outline's ink at once where the image takes spans at once.
   const bool direct = outline && !queue_ && penColor_ != base_;
   if (direct) clean_ = false;
+  const bool ahead = direct && image_.ByteCount() > kInkAheadAbove;
   const InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
                     blockShift_, dirty_.data(), penColor_, nullptr, 0, -1, false};
   // Row y with the half widths k of the outline and m of the inside.
@@ -701,7 +702,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
     if (k < 0) continue;
     const int64_t qi = inner > 0 ? inner * inner - dy * dy - 1 : -1;  // interior: DX^2 < inner^2 - DY^2
     const int64_t m = halfWidth(innerRoot, qi);
-    if (direct) {  // the outline's bytes some rows on, in both halves
+    if (ahead) {  // the outline's bytes some rows on, in both halves
       const int64_t lb = std::clamp<int64_t>((cx2 - k) / 2, 0, width_ - 1) >> 3;
       const int64_t rb = std::clamp<int64_t>((cx2 + k) / 2, 0, width_ - 1) >> 3;
       if (y + kInkAhead < height_) {
