@@ -25,6 +25,9 @@ constexpr int32_t kAhead = 6;  // rows a flood fill asks the memory for ahead of
 // apart in memory, and on an image beyond the caches each waited for alone
 // (a 6000 px Gray wheel's circles: 4.1 -> 1.5 ms).
 constexpr int32_t kInkAhead = 8;
+// Strokes and circles ask for rows ahead on images beyond the second-level
+// cache only: on smaller ones, the rows are there already.
+constexpr size_t kInkAheadAbove = size_t{512} << 10;  // [in bytes]
 
 // Asks the memory for the bytes that hold pixels a .. b-1 (a < b) of a row.
 // Called from plain statements of the fills: GCC 12 dropped these
@@ -548,7 +551,7 @@ struct Canvas::InkRows {
   Color color;
   RowInside* inside;
   int64_t first, final;  // the rows of `inside`
-  bool ahead;  // the rows come in rising order: the row kInkAhead on is asked for
+  bool ahead;  // the rows come in rising order, beyond the caches: the row kInkAhead on is asked for
   __attribute__((always_inline)) void operator()(int64_t row, int64_t lo, int64_t hi) const {
     const int32_t a = static_cast<int32_t>(std::max<int64_t>(lo, 0));
     const int32_t b = static_cast<int32_t>(std::min<int64_t>(hi, last));
@@ -560,13 +563,54 @@ struct Canvas::InkRows {
     // Blocks a >> shift .. b >> shift (2 << 63 wraps to 0).
     dirty[row] |= (uint64_t{2} << (b >> shift)) - (uint64_t{1} << (a >> shift));
   }
+  // The rows row .. end of a steep stroke, the piece of each starting at
+  // -col.q (then col.Step()) and w pixels wide, when all of them lie
+  // inside the image with room for FillShort's 8 bytes: nothing to clip,
+  // and the row's address stepped instead of worked out (the rows of most
+  // strokes); returns the first row not taken, `col` left there.
+  int64_t SteepRows(int64_t row, int64_t end, FloorStepper& col, int64_t w) const;
 };
+
+int64_t Canvas::InkRows::SteepRows(int64_t row, int64_t end, FloorStepper& col,
+                                   int64_t w) const {
+  // The quotient moves by qs or qs + 1 a row, the same way throughout.
+  const int64_t n = end - row;
+  if (n < 0 || row < 0 || end > top || w > 57) return row;
+  const int64_t qEnd0 = col.q + n * col.qs, qEnd1 = qEnd0 + n;
+  const int32_t loMin = static_cast<int32_t>(-std::max(col.q, qEnd1));
+  const int32_t loMax = static_cast<int32_t>(-std::min(col.q, qEnd0));
+  const int32_t pen = static_cast<int32_t>(w);
+  if (loMin < 0 || loMax + pen - 1 > last || (loMax >> 3) + 8 > rowBytes) return row;
+  // Every row's blocks marked as the stroke's columns' blocks: more than
+  // the row's own now and then, which only says that they may differ.
+  const uint64_t blocks = (uint64_t{2} << ((loMax + pen - 1) >> shift)) - (uint64_t{1} << (loMin >> shift));
+  const uint64_t set = color == Color::White ? ~uint64_t{0} : 0;
+  // The rows of the outlined circle's inside looked up only where the
+  // stroke's rows are not all within them or all outside.
+  const bool note = inside && end >= first && row <= final;
+  const bool always = note && row >= first && end <= final;
+  uint8_t* p = bits + static_cast<size_t>(top - row) * stride;
+  for (; row <= end; ++row, p -= stride) {
+    const int32_t a = static_cast<int32_t>(-col.q);
+    col.Step();
+    if (note && (always || (row >= first && row <= final))) inside[row].Note(a, a + pen - 1);
+    if (ahead && row + kInkAhead <= top) __builtin_prefetch(p - kInkAhead * stride + (a >> 3), 1);
+    const uint64_t m = __builtin_bswap64((~uint64_t{0} >> (64 - pen)) << (64 - pen - (a & 7)));
+    uint64_t v;
+    std::memcpy(&v, p + (a >> 3), 8);
+    v = (v & ~m) | (set & m);
+    std::memcpy(p + (a >> 3), &v, 8);
+    dirty[row] |= blocks;
+  }
+  return row;
+}
 
 void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline) {
   // The inside alone of the circle just outlined: only where strokes drew since.
   const bool since = !outline && outlined_.valid && outlined_.x0 == x0 && outlined_.y0 == y0 &&
                      outlined_.x1 == x1 && outlined_.y1 == y1 && outlined_.pen == penWidth_ &&
                      outlined_.brush == brushColor_;
+  const Disc disc = disc_;
   Unoutline();
   if (width_ <= 0 || height_ <= 0) return;
   // Doubled coordinates keep a centre or radius of half a pixel exact.
@@ -577,6 +621,15 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   const int64_t w = ClampPen(penWidth_);
   const int64_t outer = r2 + w;  // 2(R + w/2)
   const int64_t inner = r2 - w;  // 2(R - w/2); interior only when > 0
+  // Every pixel of the inside is of the brush colour already.
+  const bool painted = disc.valid && disc.color == brushColor_ && disc.cx2 == cx2 &&
+                       disc.cy2 == cy2 && inner <= disc.inner;
+  if (!outline && painted) {
+    disc_ = disc;
+    return;
+  }
+  // Whatever the inside held, it is of the brush colour now.
+  if (inner > 0) disc_ = {cx2, cy2, inner, brushColor_, true};
   const int64_t parity = cx2 & 1;
   // Largest k <= floor(sqrt(q)) with the parity of the doubled centre, or
   // -1: of the outline and of the inside, row after row.
@@ -607,6 +660,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
   // The outline's ink at once where the image takes spans at once.
   const bool direct = outline && !queue_ && penColor_ != base_;
   if (direct) clean_ = false;
+  const bool ahead = direct && image_.ByteCount() > kInkAheadAbove;
   const InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
                     blockShift_, dirty_.data(), penColor_, nullptr, 0, -1, false};
   // Row y with the half widths k of the outline and m of the inside.
@@ -629,7 +683,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
     // The three spans do not overlap: the inside first, so that painting
     // it finds no block just marked by the outline.
     const int64_t il = (cx2 - m) / 2, ir = (cx2 + m) / 2;
-    span(il, ir, brushColor_);
+    if (!painted) span(il, ir, brushColor_);
     if (!outline) return;
     pen(left, il - 1);
     pen(ir + 1, right);
@@ -646,7 +700,7 @@ void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool ou
     if (k < 0) continue;
     const int64_t qi = inner > 0 ? inner * inner - dy * dy - 1 : -1;  // interior: DX^2 < inner^2 - DY^2
     const int64_t m = halfWidth(innerRoot, qi);
-    if (direct) {  // the outline's bytes some rows on, in both halves
+    if (ahead) {  // the outline's bytes some rows on, in both halves
       const int64_t lb = std::clamp<int64_t>((cx2 - k) / 2, 0, width_ - 1) >> 3;
       const int64_t rb = std::clamp<int64_t>((cx2 + k) / 2, 0, width_ - 1) >> 3;
       if (y + kInkAhead < height_) {
@@ -667,6 +721,7 @@ __attribute__((flatten)) void Canvas::LineTo(int32_t x, int32_t y) {
   const Segment seg{curX_, curY_, x, y};
   curX_ = x;
   curY_ = y;
+  disc_.valid = false;
   if (width_ <= 0 || height_ <= 0) return;
   const int64_t w = ClampPen(penWidth_);
   if (queue_ || penColor_ == base_) {
@@ -681,7 +736,7 @@ __attribute__((flatten)) void Canvas::LineTo(int32_t x, int32_t y) {
   clean_ = false;
   InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
               blockShift_, dirty_.data(), penColor_, outlined_.valid ? inside_.data() : nullptr,
-              outlined_.first, outlined_.last, true};
+              outlined_.first, outlined_.last, image_.ByteCount() > kInkAheadAbove};
   StrokeRows(seg, w, 0, height_ - 1, ink);
 }
 

@@ -360,7 +360,23 @@ class Canvas {
   };
   Outlined outlined_;
   std::vector<RowInside> inside_;  // per row, of rows outlined_.first .. last
-  void Unoutline() { outlined_.valid = false; }
+  // The inside of the circle drawn last, while nothing has been drawn
+  // since: every pixel with DX^2 + DY^2 < inner^2 around the doubled centre
+  // (cx2, cy2) (doubled offsets DX, DY) has colour `color`. A circle of the
+  // same centre and brush whose inside lies within it need not paint its
+  // own (the circles of a wheel, drawn from the outside in).
+  struct Disc {
+    int64_t cx2 = 0, cy2 = 0, inner = 0;
+    Color color = Color::White;
+    bool valid = false;
+  };
+  Disc disc_;
+  // Something other than LineTo was drawn: neither fact holds any more
+  // (LineTo keeps the first, see Outlined, and drops the second).
+  void Unoutline() {
+    outlined_.valid = false;
+    disc_.valid = false;
+  }
   // The stroke of LineTo (pen width w) along seg, in rows rowMin .. rowMax
   // only: calls sink(row, lo, hi) for the pixels lo .. hi (inclusive, not
   // clipped) of each row. Steep with ay <= by, shallow with ax < bx.

@@ -77,7 +77,8 @@ inline void Fill(uint8_t* row, int32_t x0, int32_t x1, Color c) { FillSpan<false
 // The same for a row of rowBytes bytes, a short span (at most 57 pixels,
 // the pen's piece of a row) as one read and one write of the 8 bytes from
 // its first: the bytes past the span are written back as they were.
-inline void FillShort(uint8_t* row, int32_t rowBytes, int32_t x0, int32_t x1, Color c) {
+[[gnu::always_inline]] inline void FillShort(uint8_t* row, int32_t rowBytes, int32_t x0, int32_t x1,
+                                             Color c) {
   const int32_t n = x1 - x0, b = x0 >> 3;
   if (n <= 0 || n > 57 || b + 8 > rowBytes) {
     FillSpan<false>(row, x0, x1, c);

@@ -246,6 +246,44 @@ TEST(Canvas, StrokeWithinRingOnlyWhereEveryPixelIs) {
   EXPECT_FALSE(Canvas::StrokeWithinRing({kC - 30, kC, kC + 30, kC}, 3, kC, kC, 10, 40));
 }
 
+// Strokes that reach the image's edges, or stop a pixel or two short of
+// them, against the reference: the rows of a stroke within the image are
+// drawn without clipping, those that reach past an edge clipped. Widths
+// around a whole number of bytes and of row words, pens up to most of the
+// image's width, strokes steep and shallow, drawn at once and collected,
+// of either colour.
+TEST(Canvas, StrokesAtTheEdgesMatchTheReference) {
+  for (const int w : {29, 32, 61, 64, 67}) {
+    const int h = 23;
+    // Each stroke on an image of its own, where no other ink hides it.
+    auto stroke = [&](int ax, int ay, int bx, int by, int pen, Color ink) {
+      MonoImage fast = Blank(w, h), slow = Blank(w, h);
+      fast.Fill(Inverse(ink));
+      slow.Fill(Inverse(ink));
+      {
+        Canvas cv(fast, w == 61 ? Canvas::Batching::Always : Canvas::Batching::Never);
+        cv.SetPen(pen, ink);
+        cv.MoveTo(ax, ay);
+        cv.LineTo(bx, by);
+      }
+      ref::Line(slow, ax, ay, bx, by, pen, ink);
+      EXPECT_TRUE(SameBits(fast, slow))
+          << w << " x " << h << ", pen " << pen << ": " << ax << "," << ay << " - " << bx << ","
+          << by << "\nfast:\n" << Picture(fast) << "reference:\n" << Picture(slow);
+    };
+    for (const int pen : {1, 2, 3, 4, 5, 6, 30, 45})
+      for (int d = -1; d <= 3; ++d)
+        for (const Color ink : {Color::Black, Color::White}) {
+          stroke(d, 1, d + 2, h - 2, pen, ink);                  // steep, at the left edge
+          stroke(w - 1 - d, 2, w - 3 - d, h - 1, pen, ink);      // at the right edge
+          stroke(w - pen / 2 + d, 2, w - pen / 2 + d - 1, h - 2, pen, ink);  // its side there
+          stroke(w / 2, d, w / 2 - 3, h - 1 - d, pen, ink);      // from the top row to the bottom
+          stroke(1, d, w - 2, d + 3, pen, ink);                  // shallow, at the top
+          stroke(d, h - 1 - d, w - 1 - d, h - 4 - d, pen, ink);  // at the bottom and the sides
+        }
+  }
+}
+
 TEST(Canvas, ThickStrokeCoversPenWidthPixelsAcross) {
   // Shallow: in every column from x = 1 to 9 the three pixels around the
   // segment's row; the ends are square.
@@ -623,6 +661,92 @@ TEST(Canvas, EllipseInsideRepeatsTheCircleOverItsOutline) {
       return Picture(img);
     };
     EXPECT_EQ(run(true), run(false)) << c.w << " x " << c.h << ", case " << static_cast<int>(c.between);
+  }
+}
+
+// Circles around one centre drawn from the outside in, as a wheel draws
+// them, leave painting an inside that the circle before already painted;
+// against the reference after every step. Between the circles: nothing,
+// strokes into the inside, a rectangle or a fill; and circles that must
+// paint after all: a wider one, one a pixel or half a pixel off centre,
+// another brush, a thinner pen (its inside reaches further out), an
+// EllipseInside of the circle just drawn.
+TEST(Canvas, NestedCirclesMatchTheReference) {
+  for (int seed = 1; seed <= 240; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int w = pick(20, 150), h = pick(20, 90);
+    MonoImage fast = Blank(w, h), slow = Blank(w, h);
+    const Color paper = seed % 2 ? Color::White : Color::Black;
+    if (seed % 3 == 0) {  // unknown content: random pixels
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const Color c = rng() & 1 ? Color::White : Color::Black;
+          fast.SetPixel(x, y, c);
+          slow.SetPixel(x, y, c);
+        }
+    }
+    Canvas cv(fast, seed % 4 == 1 ? Canvas::Batching::Always : Canvas::Batching::Never);
+    const int cx = pick(-10, w + 10), cy = pick(-10, h + 10), odd = pick(0, 1);
+    int r = pick(10, 90), pen = pick(1, 6);
+    Color brush = paper;
+    Op last{};
+    bool inkOnly = false;  // since the last circle, only strokes of its pen's colour
+    std::string trail;
+    for (int step = 0; step < 14; ++step) {
+      const int k = pick(0, 19);
+      Op op{Op::Circle, cx - r, cy - r, cx + r + odd, cy + r + odd, pen, Inverse(paper), brush};
+      bool inside = false;
+      if (k < 8) {
+        r = std::max(0, r - pick(0, 12));  // inwards, now and then the same circle again
+      } else if (k < 9) {
+        r += pick(1, 8);
+      } else if (k < 10) {
+        const int dx = pick(0, 1);  // a pixel to the side or down
+        op.a += dx, op.c += dx, op.b += 1 - dx, op.d += 1 - dx;
+      } else if (k < 11) {
+        op.c += 1;  // half a pixel off, and not square (the shorter side counts)
+      } else if (k < 12) {
+        brush = Inverse(brush);
+      } else if (k < 13) {
+        pen = pick(1, 6);
+      } else if (k < 14 && last.kind == Op::Circle && inkOnly) {
+        op = last;
+        inside = true;
+      } else if (k < 17) {
+        op = {Op::Line, cx + pick(-r, r), cy + pick(-r, r), cx + pick(-r, r), cy + pick(-r, r),
+              pen, Inverse(paper), brush};
+      } else if (k < 18) {
+        op = {Op::Rect, cx - pick(0, r), cy - pick(0, r), cx + pick(0, r), cy + pick(0, r), pen,
+              Inverse(paper), Inverse(paper)};
+      } else if (k < 19) {
+        op = {Op::Flood, cx, cy, 0, 0, 1, Inverse(paper), Inverse(paper)};
+      } else {
+        op = {Op::Line, cx, cy, cx + pick(-r, r), cy + pick(-r, r), pen, paper, brush};
+      }
+      if (op.kind == Op::Circle) op.pen = inside ? last.pen : pen;
+      trail += std::string("  ") + (inside ? "inside " : "") + op.Code() + ",\n";
+      if (inside) {  // the outline is there: the same as the whole circle
+        cv.SetPen(op.pen, op.penColor);
+        cv.SetBrush(op.brush);
+        cv.EllipseInside(op.a, op.b, op.c, op.d);
+      } else {
+        Apply(cv, op);
+      }
+      ApplyReference(slow, op);
+      if (op.kind == Op::Circle && !inside) {
+        last = op;
+        inkOnly = true;
+      } else if (op.kind != Op::Circle && !(op.kind == Op::Line && op.penColor == last.penColor &&
+                                             op.pen == last.pen)) {
+        inkOnly = false;
+      }
+      if (step % 2 == 0) continue;  // now and then several operations at once
+      cv.Flush();
+      ASSERT_TRUE(SameBits(fast, slow)) << "seed " << seed << " " << w << "x" << h << ":\n"
+                                        << trail << "fast:\n" << Picture(fast) << "reference:\n"
+                                        << Picture(slow);
+    }
   }
 }
 
