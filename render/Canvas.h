@@ -356,9 +356,8 @@ class Canvas {
   };
   std::vector<Seed> stack_;  // flood-fill seeds
   // FloodFillAll on an image that fits the caches: every seed's region at
-  // once, whole rows of pixels as bits. False, with nothing drawn, when the
-  // regions are too winding for a few sweeps of the rows.
-  bool FillAllByRows(const std::vector<Point>& seeds, Color border);
+  // once, in sweeps of whole rows of pixels as bits.
+  void FillAllByRows(const std::vector<Point>& seeds, Color border);
   // The fill from (x, y) when its region is one run of its row (the pockets
   // the narrow-cell mend fills mostly are): true when done so, false, with
   // nothing changed, when the region may go on in another row.
