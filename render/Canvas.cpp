@@ -1198,18 +1198,19 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
   if (brushColor_ != border || seeds.empty()) return;
   Flush();
   if (border != base_) clean_ = false;
-  // Threads only pay off for an image beyond the first caches. Filling in
-  // the base colour would clear the dirty marks, which are not shared:
-  // alone.
-  const int threads = image_.ByteCount() < kFillThreadsFrom || border == base_ || seeds.size() < 8
+  // An image up to kFillThreadsAbove by rows, on this thread (an 8-track
+  // Gray wheel at 2400 px, 720 KB: 0.8 ms, where the helpers took 1.2-2 ms
+  // span by span on a busy machine); threads only pay off for an image
+  // beyond the first caches. Filling in the base colour would clear the
+  // dirty marks, which are not shared: alone.
+  if (!defer_ && border != base_ && image_.ByteCount() <= kFillThreadsAbove) {
+    FillAllByRows(seeds, border);
+    return;
+  }
+  const int threads = image_.ByteCount() <= kFillThreadsAbove || border == base_ || seeds.size() < 8
                           ? 1
                           : HelperThreads::ThreadsFor(static_cast<int64_t>(seeds.size() >> 9));
   if (threads == 1) {
-    // Up to 1 MB by rows; above, span by span pays.
-    if (!defer_ && border != base_ && image_.ByteCount() <= size_t{1} << 20) {
-      FillAllByRows(seeds, border);
-      return;
-    }
     for (const Point& p : seeds)
       if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
         FillFrom<false>(p.x, p.y, border, stack_);
