@@ -1147,6 +1147,13 @@ void Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
   auto take = [&](int32_t y, int32_t dir, bool onward, std::vector<Note>& in,
                   std::vector<Note>& out) {
     uint8_t* row = RowPtr(y);
+    // The sweep will likely want the rows ahead soon: rows lie far apart
+    // in memory, and one beyond the caches waited for alone costs more
+    // than the work on it.
+    if (const int32_t far = y + kAhead * dir; far >= 0 && far < height_) {
+      const uint8_t* p = RowPtr(far);
+      for (int32_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(p + b, 1);
+    }
     uint64_t any = openAndTake(words, row, onward ? last.data() : nullptr, open.data(), got.data());
     for (; !in.empty() && in.back().y == y; in.pop_back()) {
       const Note& e = in.back();
