@@ -1013,7 +1013,7 @@ namespace {
 // The open pixels of a 64-pixel word (pixel 64k + i is bit 63 - i) that
 // reach one of the seeds s (a subset of open) through open pixels of the
 // word alone.
-inline uint64_t CloseInWord(uint64_t open, uint64_t s) {
+__attribute__((always_inline)) inline uint64_t CloseInWord(uint64_t open, uint64_t s) {
   // Towards bit 63: the carry of open + s runs from a run's lowest seed up
   // to the run's end, passing its other seeds as ones.
   uint64_t f = (open & ((open + s) ^ open)) | s;
@@ -1034,161 +1034,223 @@ inline uint64_t CloseInWord(uint64_t open, uint64_t s) {
   return f;
 }
 
-// The open pixels of a row (n words) that reach a pixel of f through open
-// pixels of the row, into f, where f was so closed already but for the
-// words with bits in `fresh` (nullptr: every word): each such word closed,
-// and the runs that go on across its ends followed into the next words.
-inline void CloseRow(const uint64_t* open, uint64_t* f, const uint64_t* fresh, int32_t n) {
-  constexpr uint64_t kLeft = uint64_t{1} << 63;  // a word's leftmost pixel
-  for (int32_t k = 0; k < n; ++k) {
-    if (fresh ? !fresh[k] : !f[k]) continue;
-    f[k] = CloseInWord(open[k], f[k]);
-    for (int32_t j = k; j + 1 < n && (f[j] & 1) && (open[j + 1] & ~f[j + 1] & kLeft); ++j)
-      f[j + 1] = CloseInWord(open[j + 1], f[j + 1] | kLeft);
-    for (int32_t j = k; j > 0 && (f[j] & kLeft) && (open[j - 1] & ~f[j - 1] & 1); --j)
-      f[j - 1] = CloseInWord(open[j - 1], f[j - 1] | 1);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// Words that start at zero, as many as an image has pixels: large ones
-// straight from the system with every page handed out at once (taking
-// them one fault at a time as the sweeps reach them costs about twice as
-// long, a quarter of the fill of a 2400 px wheel).
-class ZeroWords {
- public:
-  explicit ZeroWords(size_t count) : bytes_(count * sizeof(uint64_t)) {
-    constexpr size_t kMapFrom = size_t{64} << 10;  // [in bytes]
-    if (bytes_ >= kMapFrom) {
-      void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-      if (p != MAP_FAILED) {
-        words_ = static_cast<uint64_t*>(p);
-        mapped_ = true;
-        return;
-      }
-    }
-    words_ = static_cast<uint64_t*>(std::calloc(count ? count : 1, sizeof(uint64_t)));
-    if (!words_) throw std::bad_alloc();
-  }
-  ~ZeroWords() {
-    if (mapped_) munmap(words_, bytes_);
-    else std::free(words_);
-  }
-  ZeroWords(const ZeroWords&) = delete;
-  ZeroWords& operator=(const ZeroWords&) = delete;
-  uint64_t& operator[](size_t i) { return words_[i]; }
-
- private:
-  size_t bytes_;
-  uint64_t* words_ = nullptr;
-  bool mapped_ = false;
+// The words of one row of a sweep (FillAllByRows): n words, the first
+// `whole` of them wholly within the row's bytes.
+struct RowWords {
+  int32_t n, whole, rowBytes;
+  uint64_t flip;      // open pixels become 1 bits
+  uint64_t lastMask;  // the pixels of the last word within the row
 };
 
+// The row's open pixels into open, and those of them in `last` (when
+// given) into got; returns the OR of got.
+__attribute__((always_inline)) inline uint64_t OpenAndTake(const RowWords& r, const uint8_t* row,
+                                                           const uint64_t* last, uint64_t* open,
+                                                           uint64_t* got) {
+  for (int32_t k = 0; k < r.whole; ++k) {
+    uint64_t w;
+    std::memcpy(&w, row + 8 * k, 8);
+    open[k] = __builtin_bswap64(w) ^ r.flip;
+  }
+  for (int32_t k = r.whole; k < r.n; ++k) open[k] = spans::LoadBE(row, 8 * k, r.rowBytes) ^ r.flip;
+  open[r.n - 1] &= r.lastMask;
+  uint64_t any = 0;
+  if (last) {
+    for (int32_t k = 0; k < r.n; ++k) any |= got[k] = last[k] & open[k];
+  } else {
+    for (int32_t k = 0; k < r.n; ++k) got[k] = 0;
+  }
+  return any;
+}
+
+// The open pixels of a row that reach a pixel of f through open pixels of
+// the row, into f, then the whole words of the row given the border colour
+// where f has bits (white: the bits set); returns the blocks of the row
+// (of 64 << shift pixels) with bits of f. Each word is closed alone
+// (without a branch: which words hold bits is as good as random), then the
+// runs that go on across the words' ends are followed, rightwards and then
+// leftwards (a run followed one way holds the pixel it came from, so it
+// gives the other way nothing). When `behindOpen` is given, *behind tells
+// whether any pixel of f lies next to one of it (behindOpen and not
+// behindFilled).
+__attribute__((always_inline)) inline uint64_t CloseAndFill(const RowWords& r, const uint64_t* open,
+                                                            uint64_t* f, uint8_t* row, bool white,
+                                                            int shift, const uint64_t* behindOpen,
+                                                            const uint64_t* behindFilled,
+                                                            bool* behind) {
+  constexpr uint64_t kLeft = uint64_t{1} << 63;  // a word's leftmost pixel
+  const int32_t n = r.n;
+  for (int32_t k = 0; k < n; ++k) f[k] = CloseInWord(open[k], f[k]);
+  uint64_t right = 0, left = 0;  // word k's last pixel reached, k + 1's first open, not yet
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    right |= (f[k] << 63) & open[k + 1] & ~f[k + 1];
+    left |= (f[k + 1] >> 63) & open[k] & ~f[k];
+  }
+  if (right | left) [[unlikely]] {
+    for (int32_t k = 0; k + 1 < n; ++k)
+      if ((f[k] << 63) & open[k + 1] & ~f[k + 1]) f[k + 1] = CloseInWord(open[k + 1], f[k + 1] | kLeft);
+    for (int32_t k = n - 1; k > 0; --k)
+      if ((f[k] >> 63) & open[k - 1] & ~f[k - 1]) f[k - 1] = CloseInWord(open[k - 1], f[k - 1] | 1);
+  }
+  if (behindOpen) {
+    uint64_t b = 0;
+    for (int32_t k = 0; k < n; ++k) b |= f[k] & behindOpen[k] & ~behindFilled[k];
+    *behind = b != 0;
+  }
+  uint64_t marks = 0;
+  for (int32_t k = 0; k < n; ++k) marks |= uint64_t{f[k] != 0} << (k >> shift);
+  for (int32_t k = 0; k < r.whole; ++k) {  // written whether changed or not
+    uint64_t v;
+    std::memcpy(&v, row + 8 * k, 8);
+    const uint64_t m = __builtin_bswap64(f[k]);
+    v = white ? v | m : v & ~m;
+    std::memcpy(row + 8 * k, &v, 8);
+  }
+  return marks;
+}
+
+uint64_t OpenAndTakeBase(const RowWords& r, const uint8_t* row, const uint64_t* last,
+                         uint64_t* open, uint64_t* got) {
+  return OpenAndTake(r, row, last, open, got);
+}
+uint64_t CloseAndFillBase(const RowWords& r, const uint64_t* open, uint64_t* f, uint8_t* row,
+                          bool white, int shift, const uint64_t* behindOpen,
+                          const uint64_t* behindFilled, bool* behind) {
+  return CloseAndFill(r, open, f, row, white, shift, behindOpen, behindFilled, behind);
+}
+#if defined(TARVEX_WIDE_ROWS)
+__attribute__((target("avx2"))) uint64_t OpenAndTakeWide(const RowWords& r, const uint8_t* row,
+                                                         const uint64_t* last, uint64_t* open,
+                                                         uint64_t* got) {
+  return OpenAndTake(r, row, last, open, got);
+}
+__attribute__((target("avx2"))) uint64_t CloseAndFillWide(const RowWords& r, const uint64_t* open,
+                                                          uint64_t* f, uint8_t* row, bool white,
+                                                          int shift, const uint64_t* behindOpen,
+                                                          const uint64_t* behindFilled,
+                                                          bool* behind) {
+  return CloseAndFill(r, open, f, row, white, shift, behindOpen, behindFilled, behind);
+}
+#endif
+
 }  // namespace
 
-// Sweeps of the rows down and up, each row taking what its neighbour row
-// reached and spreading it along its own open runs, until a sweep reaches
-// nothing new: what is reached then is exactly the union of the seeds'
-// open regions, as one FloodFill from each seed would fill it.
-bool Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
-  constexpr size_t kMostBytes = size_t{1} << 20;  // of the image: above, span by span pays
-  constexpr int kMostSweeps = 12;
-  if (width_ <= 0 || height_ <= 0 || image_.ByteCount() > kMostBytes) return false;
+// Sweeps of the rows, down and up in turn, that fill the image as they go.
+// A row takes, of the open pixels it has left, those next to the pixels
+// the row before it in the sweep has just filled, and spreads them along
+// its open runs; what it fills next to open pixels of the row behind it is
+// noted for the next sweep the other way. The seeds are such notes for the
+// first sweep down. A sweep starts at its first note and goes on while rows
+// fill anything, from note to note; once no sweep leaves notes, every
+// pixel filled has no open neighbour, and the pixels filled are exactly
+// the union of the seeds' open regions, as one FloodFill from each seed
+// would fill it.
+void Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
+  if (width_ <= 0 || height_ <= 0) return;
   const int32_t n = (width_ + 63) >> 6;  // words a row
   const int32_t rowBytes = static_cast<int32_t>(stride_);
-  const uint64_t flip = border == Color::White ? ~uint64_t{0} : 0;  // open pixels become 1 bits
+  const bool white = border == Color::White;
+  const uint64_t flip = white ? ~uint64_t{0} : 0;  // open pixels become 1 bits
   const uint64_t lastMask = (width_ & 63) ? ~(~uint64_t{0} >> (width_ & 63)) : ~uint64_t{0};
-  // The open pixels of row y, as words (read from the image, which the
-  // sweeps leave as it is).
-  auto openRow = [&](int32_t y, uint64_t* o) {
-    const uint8_t* row = RowPtr(y);
-    for (int32_t k = 0; k < n; ++k) o[k] = spans::LoadBE(row, 8 * k, rowBytes) ^ flip;
-    o[n - 1] &= lastMask;
+  const int shift = blockShift_ - 6;  // words to a block, as a power of two
+  // Word k of a row's open pixels, as they are now.
+  auto openWord = [&](const uint8_t* row, int32_t k) {
+    const uint64_t w = spans::LoadBE(row, 8 * k, rowBytes) ^ flip;
+    return k == n - 1 ? w & lastMask : w;
   };
-  ZeroWords reached(static_cast<size_t>(n) * static_cast<size_t>(height_));
-  std::vector<uint64_t> open(static_cast<size_t>(n)), fresh(static_cast<size_t>(n));
-  int32_t top = height_, bottom = -1;  // the rows reached so far lie within these
-  std::vector<uint8_t> any(static_cast<size_t>(height_), 0);  // a row reaches something
-  for (const Point& p : seeds) {
-    if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) continue;
-    if (spans::Get(RowPtr(p.y), p.x) == border) continue;
-    reached[static_cast<size_t>(p.y) * n + (p.x >> 6)] |= uint64_t{1} << 63 >> (p.x & 63);
-    any[static_cast<size_t>(p.y)] = 1;
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-  if (bottom < 0) return true;
-  for (int32_t y = top; y <= bottom; ++y) {  // each seed's run
-    if (!any[static_cast<size_t>(y)]) continue;
-    openRow(y, open.data());
-    CloseRow(open.data(), &reached[static_cast<size_t>(y) * n], nullptr, n);
-  }
-  // Row y takes the pixels of row `from` reached; true when it gained any.
-  auto take = [&](int32_t y, int32_t from) {
-    if (!any[from]) return false;
-    const uint64_t* g = &reached[static_cast<size_t>(from) * n];
-    uint64_t* f = &reached[static_cast<size_t>(y) * n];
-    uint64_t news = 0;
-    for (int32_t k = 0; k < n; ++k) news |= fresh[k] = g[k] & ~f[k];
-    if (!news) return false;
-    openRow(y, open.data());
-    news = 0;
-    for (int32_t k = 0; k < n; ++k) {
-      fresh[k] &= open[k];
-      f[k] |= fresh[k];
-      news |= fresh[k];
+  struct Note {
+    int32_t y, k;   // word k of row y
+    uint64_t bits;  // open pixels there next to filled ones
+  };
+  // The notes for sweeps down ([0]) and up ([1]), each taken from its back:
+  // a sweep leaves its notes in the order the next sweep meets them last.
+  std::vector<Note> notes[2];
+  {
+    // The seeds by rows, the last row first (a count of each row's).
+    std::vector<int32_t> at(static_cast<size_t>(height_) + 1, 0);
+    for (const Point& p : seeds)
+      if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_) ++at[static_cast<size_t>(p.y)];
+    int32_t total = 0;
+    for (int32_t y = height_ - 1; y >= 0; --y) {  // at[y]: where row y's go
+      const int32_t c = at[static_cast<size_t>(y)];
+      at[static_cast<size_t>(y)] = total;
+      total += c;
     }
-    if (!news) return false;
-    CloseRow(open.data(), f, fresh.data(), n);
-    any[y] = 1;
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
+    notes[0].resize(static_cast<size_t>(total));
+    for (const Point& p : seeds)
+      if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
+        notes[0][static_cast<size_t>(at[static_cast<size_t>(p.y)]++)] = {
+            p.y, p.x >> 6, uint64_t{1} << 63 >> (p.x & 63)};
+  }
+  std::vector<uint64_t> open(static_cast<size_t>(n)), got(static_cast<size_t>(n)),
+      last(static_cast<size_t>(n)),  // the pixels the last row filled
+      before(static_cast<size_t>(n));  // its open pixels before that
+  const RowWords words{n, std::min(rowBytes >> 3, n), rowBytes, flip, lastMask};
+#if defined(TARVEX_WIDE_ROWS)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  auto openAndTake = wide ? OpenAndTakeWide : OpenAndTakeBase;
+  auto closeAndFill = wide ? CloseAndFillWide : CloseAndFillBase;
+#else
+  auto openAndTake = OpenAndTakeBase;
+  auto closeAndFill = CloseAndFillBase;
+#endif
+  // Row y takes what `last` (when `onward`: row y - dir filled it) and its
+  // notes in `in` give it, fills it, and notes for the row behind it
+  // (y - dir) in `out`; true when it filled any.
+  auto take = [&](int32_t y, int32_t dir, bool onward, std::vector<Note>& in,
+                  std::vector<Note>& out) {
+    uint8_t* row = RowPtr(y);
+    // The sweep will likely want the rows ahead soon: rows lie far apart
+    // in memory, and one beyond the caches waited for alone costs more
+    // than the work on it.
+    if (const int32_t far = y + kAhead * dir; far >= 0 && far < height_) {
+      const uint8_t* p = RowPtr(far);
+      for (int32_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(p + b, 1);
+    }
+    uint64_t any = openAndTake(words, row, onward ? last.data() : nullptr, open.data(), got.data());
+    for (; !in.empty() && in.back().y == y; in.pop_back()) {
+      const Note& e = in.back();
+      any |= got[e.k] |= e.bits & open[e.k];
+    }
+    if (!any) return false;
+    const int32_t behind = y - dir;
+    const uint8_t* brow = behind >= 0 && behind < height_ ? RowPtr(behind) : nullptr;
+    // What is open behind: that row's words as they were less what it
+    // filled then, when it was the row before.
+    bool notesBehind = brow != nullptr;
+    dirty_[y] |= closeAndFill(words, open.data(), got.data(), row, white, shift,
+                              brow && onward ? before.data() : nullptr, last.data(), &notesBehind);
+    if (notesBehind) {
+      for (int32_t k = 0; k < n; ++k)
+        if (const uint64_t g = got[k])
+          if (const uint64_t b = g & (onward ? before[k] & ~last[k] : openWord(brow, k)))
+            out.push_back({behind, k, b});
+    }
+    for (int32_t k = words.whole; k < n; ++k) {
+      const uint64_t g = got[k];
+      for (int32_t b = 0; b < 8 && 8 * k + b < rowBytes; ++b) {
+        const uint8_t m = static_cast<uint8_t>(g >> (56 - 8 * b));
+        row[8 * k + b] = white ? static_cast<uint8_t>(row[8 * k + b] | m)
+                               : static_cast<uint8_t>(row[8 * k + b] & ~m);
+      }
+    }
+    got.swap(last);
+    open.swap(before);
     return true;
   };
-  bool settled = false;
-  for (int sweep = 0; sweep < kMostSweeps && !settled; ++sweep) {
-    bool gained = false;
-    if (sweep % 2 == 0) {
-      for (int32_t y = std::max(top, 1); y < height_ && y <= bottom + 1; ++y) gained |= take(y, y - 1);
-    } else {
-      for (int32_t y = std::min(bottom, height_ - 2); y >= 0 && y >= top - 1; --y) gained |= take(y, y + 1);
+  for (int sweep = 0; !notes[0].empty() || !notes[1].empty(); ++sweep) {
+    const int32_t dir = sweep % 2 == 0 ? 1 : -1;
+    std::vector<Note>& in = notes[sweep % 2];
+    std::vector<Note>& out = notes[1 - sweep % 2];
+    bool onward = false;
+    int32_t y = 0;
+    while (onward || !in.empty()) {
+      if (!onward) y = in.back().y;
+      onward = take(y, dir, onward, in, out);
+      y += dir;
+      if (y < 0 || y >= height_) onward = false;
     }
-    // Settled once a sweep each way has gained nothing (the first down
-    // sweep is followed by an up sweep in any case).
-    settled = !gained && sweep > 0;
   }
-  if (!settled) return false;
-  // Every pixel reached takes the border colour.
-  const int shift = blockShift_ - 6;  // words to a block, as a power of two
-  for (int32_t y = top; y <= bottom; ++y) {
-    if (!any[y]) continue;
-    uint8_t* row = RowPtr(y);
-    const uint64_t* f = &reached[static_cast<size_t>(y) * n];
-    uint64_t marks = 0;
-    for (int32_t k = 0; k < n; ++k) {
-      if (!f[k]) continue;
-      marks |= uint64_t{1} << (k >> shift);
-      if (8 * k + 8 <= rowBytes) {  // the whole word
-        uint64_t v;
-        std::memcpy(&v, row + 8 * k, 8);
-        const uint64_t m = __builtin_bswap64(f[k]);
-        v = border == Color::White ? v | m : v & ~m;
-        std::memcpy(row + 8 * k, &v, 8);
-        continue;
-      }
-      for (int32_t b = 0; b < 8 && 8 * k + b < rowBytes; ++b) {
-        const uint8_t m = static_cast<uint8_t>(f[k] >> (56 - 8 * b));
-        row[8 * k + b] = border == Color::White ? static_cast<uint8_t>(row[8 * k + b] | m)
-                                                : static_cast<uint8_t>(row[8 * k + b] & ~m);
-      }
-    }
-    dirty_[y] |= marks;
-  }
-  return true;
 }
 
 void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
@@ -1196,14 +1258,19 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
   if (brushColor_ != border || seeds.empty()) return;
   Flush();
   if (border != base_) clean_ = false;
-  // Threads only pay off for an image beyond the first caches. Filling in
-  // the base colour would clear the dirty marks, which are not shared:
-  // alone.
-  const int threads = image_.ByteCount() < kFillThreadsFrom || border == base_ || seeds.size() < 8
+  // An image up to kFillThreadsAbove by rows, on this thread (an 8-track
+  // Gray wheel at 2400 px, 720 KB: 0.8 ms, where the helpers took 1.2-2 ms
+  // span by span on a busy machine); threads only pay off for an image
+  // beyond the first caches. Filling in the base colour would clear the
+  // dirty marks, which are not shared: alone.
+  if (!defer_ && border != base_ && image_.ByteCount() <= kFillThreadsAbove) {
+    FillAllByRows(seeds, border);
+    return;
+  }
+  const int threads = image_.ByteCount() <= kFillThreadsAbove || border == base_ || seeds.size() < 8
                           ? 1
                           : HelperThreads::ThreadsFor(static_cast<int64_t>(seeds.size() >> 9));
   if (threads == 1) {
-    if (!defer_ && border != base_ && FillAllByRows(seeds, border)) return;
     for (const Point& p : seeds)
       if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)
         FillFrom<false>(p.x, p.y, border, stack_);

@@ -292,7 +292,7 @@ class Canvas {
   // many seeds takes on this image, if any: for a drawing that will fill,
   // so that they are running by then.
   void StartFillHelpers() {
-    if (image_.ByteCount() >= kFillThreadsFrom) helpers_.Start(HelperThreads::DefaultHelpers());
+    if (image_.ByteCount() > kFillThreadsAbove) helpers_.Start(HelperThreads::DefaultHelpers());
   }
 
   // The colour of a pixel as drawn so far (White outside the image).
@@ -434,9 +434,8 @@ class Canvas {
   };
   std::vector<Seed> stack_;  // flood-fill seeds
   // FloodFillAll on an image that fits the caches: every seed's region at
-  // once, whole rows of pixels as bits. False, with nothing drawn, when the
-  // regions are too winding for a few sweeps of the rows.
-  bool FillAllByRows(const std::vector<Point>& seeds, Color border);
+  // once, in sweeps of whole rows of pixels as bits.
+  void FillAllByRows(const std::vector<Point>& seeds, Color border);
   // The fill from (x, y) when its region is one run of its row (the pockets
   // the narrow-cell mend fills mostly are): true when done so, false, with
   // nothing changed, when the region may go on in another row.
@@ -473,8 +472,9 @@ class Canvas {
   // 8-track Gray wheel took 0.87 (4800 px) and 0.96 (9600 px) of the time
   // with it collected, whole process, and less memory.
   static constexpr size_t kQueueAbove = size_t{16} << 20;  // [in bytes]
-  // Images of this size and more fill many seeds on the helper threads.
-  static constexpr size_t kFillThreadsFrom = size_t{512} << 10;  // [in bytes]
+  // Images above this size fill many seeds on the helper threads; up to it
+  // FloodFillAll fills by rows (FillAllByRows).
+  static constexpr size_t kFillThreadsAbove = size_t{1} << 20;  // [in bytes]
   // At most this many spans wait (8 MB): the largest image (104 MB) and its
   // collected line work stay well within 125 MB. A pass more over the image
   // for every million spans costs less than the time it takes to make them.

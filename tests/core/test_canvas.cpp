@@ -402,10 +402,10 @@ TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
 
 // On an image that fits the caches the fills of FloodFillAll spread along
 // whole rows, sweeping down and up: a region that turns back and forth
-// needs a sweep for every turn, and beyond a few the fills go span by span
-// after all. A maze of `walls` walls (open alternately at the bottom and the
-// top, so its one region winds through every column), seeds in it and on a
-// wall, in both colours: the same pixels as the fills one by one.
+// needs a sweep for every turn. A maze of `walls` walls (open alternately
+// at the bottom and the top, so its one region winds through every column),
+// seeds in it and on a wall, in both colours: the same pixels as the fills
+// one by one.
 TEST(Canvas, FloodFillAllOnWindingRegions) {
   const int w = 203, h = 97;
   for (const int walls : {0, 1, 2, 5, 100}) {
@@ -436,6 +436,43 @@ TEST(Canvas, FloodFillAllOnWindingRegions) {
         return Picture(img);
       };
       EXPECT_EQ(run(true), run(false)) << walls << " walls";
+    }
+  }
+}
+
+// The fills by rows follow runs across the ends of their 64-pixel words
+// both ways and regions that turn in every direction: ink scattered at
+// random over nearly half the pixels (its open regions branch and wind),
+// on widths at, below and past a multiple of 64 (the last word of a row
+// part padding), seeds on every eleventh pixel, in both colours: the same
+// pixels as the fills one by one.
+TEST(Canvas, FloodFillAllOnScatteredInk) {
+  for (const int w : {64, 127, 130, 257}) {
+    for (const Color ink : {Color::Black, Color::White}) {
+      const int h = 61;
+      auto run = [&](bool all) {
+        MonoImage img = Blank(w, h);
+        Canvas cv(img, Canvas::Batching::Never);
+        cv.SetBrush(tarvex::Inverse(ink));
+        cv.FillRect(0, 0, w, h);
+        cv.SetBrush(ink);
+        std::mt19937 random(7);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            if (random() % 100 < 42) cv.FillRect(x, y, x + 1, y + 1);
+        std::vector<Canvas::Point> seeds;
+        for (int i = 0; i < w * h; i += 11) seeds.push_back({i % w, i / w});
+        if (all) {
+          cv.FloodFillAll(seeds, ink);
+        } else {
+          for (const Canvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
+        }
+        cv.Flush();
+        return Picture(img);
+      };
+      const std::string one = run(false);
+      EXPECT_EQ(run(true), one) << w << " wide";
+      EXPECT_NE(one.find(ink == Color::Black ? '.' : '#'), std::string::npos);  // not all filled
     }
   }
 }
