@@ -353,7 +353,8 @@ void BandRows<Apply>::MergeShallow(size_t i, int64_t groups, Lanes& lower, Lanes
 
 }  // namespace
 
-Canvas::Canvas(MonoImage& image, Batching batching) : image_(image) {
+Canvas::Canvas(MonoImage& image, Batching batching)
+    : image_(image), rowFills_(batching != Batching::Always) {
   width_ = image.Width();
   height_ = image.Height();
   stride_ = image.Stride();
@@ -1207,10 +1208,9 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
   if (border != base_) clean_ = false;
   // An image up to kFillThreadsAbove by rows, on this thread (an 8-track
   // Gray wheel at 2400 px, 720 KB: 0.8 ms, where the helpers took 1.2-2 ms
-  // span by span on a busy machine); threads only pay off for an image
-  // beyond the first caches. Filling in the base colour would clear the
-  // dirty marks, which are not shared: alone.
-  if (!defer_ && border != base_ && image_.ByteCount() <= kFillThreadsAbove) {
+  // span by span on a busy machine). Filling in the base colour would clear
+  // the dirty marks, which are not shared: alone.
+  if (rowFills_ && border != base_ && image_.ByteCount() <= kFillThreadsAbove) {
     FillAllByRows(seeds, border);
     return;
   }
