@@ -1186,7 +1186,23 @@ void Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
     open.swap(before);
     return true;
   };
+  // A region that turns back and forth takes a sweep for every turn, each
+  // through its rows; past a few sweeps' worth of rows, the fills from the
+  // notes left go span by span. Between sweeps the notes hold every open
+  // pixel next to one filled, so those fills end the regions exactly.
+  constexpr int64_t kMostRows = 4;  // [times the image's height]
+  int64_t rows = 0;                 // taken so far
   for (int sweep = 0; !notes[0].empty() || !notes[1].empty(); ++sweep) {
+    if (rows > kMostRows * height_) {
+      for (const std::vector<Note>& left : notes)
+        for (const Note& e : left)
+          for (uint64_t b = e.bits; b != 0;) {
+            const int i = __builtin_clzll(b);  // pixel 64k + i
+            FillFrom<false>(64 * e.k + i, e.y, border, stack_);
+            b &= ~(uint64_t{1} << 63 >> i);
+          }
+      return;
+    }
     const int32_t dir = sweep % 2 == 0 ? 1 : -1;
     std::vector<Note>& in = notes[sweep % 2];
     std::vector<Note>& out = notes[1 - sweep % 2];
@@ -1195,6 +1211,7 @@ void Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
     while (onward || !in.empty()) {
       if (!onward) y = in.back().y;
       onward = take(y, dir, onward, in, out);
+      ++rows;
       y += dir;
       if (y < 0 || y >= height_) onward = false;
     }
