@@ -354,7 +354,8 @@ void BandRows<Apply>::MergeShallow(size_t i, int64_t groups, Lanes& lower, Lanes
 
 }  // namespace
 
-Canvas::Canvas(MonoImage& image, Batching batching) : image_(image) {
+Canvas::Canvas(MonoImage& image, Batching batching)
+    : image_(image), rowFills_(batching != Batching::Always) {
   width_ = image.Width();
   height_ = image.Height();
   stride_ = image.Stride();
@@ -1238,7 +1239,23 @@ void Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
     open.swap(before);
     return true;
   };
+  // A region that turns back and forth takes a sweep for every turn, each
+  // through its rows; past a few sweeps' worth of rows, the fills from the
+  // notes left go span by span. Between sweeps the notes hold every open
+  // pixel next to one filled, so those fills end the regions exactly.
+  constexpr int64_t kMostRows = 4;  // [times the image's height]
+  int64_t rows = 0;                 // taken so far
   for (int sweep = 0; !notes[0].empty() || !notes[1].empty(); ++sweep) {
+    if (rows > kMostRows * height_) {
+      for (const std::vector<Note>& left : notes)
+        for (const Note& e : left)
+          for (uint64_t b = e.bits; b != 0;) {
+            const int i = __builtin_clzll(b);  // pixel 64k + i
+            FillFrom<false>(64 * e.k + i, e.y, border, stack_);
+            b &= ~(uint64_t{1} << 63 >> i);
+          }
+      return;
+    }
     const int32_t dir = sweep % 2 == 0 ? 1 : -1;
     std::vector<Note>& in = notes[sweep % 2];
     std::vector<Note>& out = notes[1 - sweep % 2];
@@ -1247,6 +1264,7 @@ void Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
     while (onward || !in.empty()) {
       if (!onward) y = in.back().y;
       onward = take(y, dir, onward, in, out);
+      ++rows;
       y += dir;
       if (y < 0 || y >= height_) onward = false;
     }
@@ -1260,10 +1278,9 @@ void Canvas::FloodFillAll(const std::vector<Point>& seeds, Color border) {
   if (border != base_) clean_ = false;
   // An image up to kFillThreadsAbove by rows, on this thread (an 8-track
   // Gray wheel at 2400 px, 720 KB: 0.8 ms, where the helpers took 1.2-2 ms
-  // span by span on a busy machine); threads only pay off for an image
-  // beyond the first caches. Filling in the base colour would clear the
-  // dirty marks, which are not shared: alone.
-  if (!defer_ && border != base_ && image_.ByteCount() <= kFillThreadsAbove) {
+  // span by span on a busy machine). Filling in the base colour would clear
+  // the dirty marks, which are not shared: alone.
+  if (rowFills_ && border != base_ && image_.ByteCount() <= kFillThreadsAbove) {
     FillAllByRows(seeds, border);
     return;
   }

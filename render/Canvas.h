@@ -433,7 +433,10 @@ class Canvas {
     int32_t unused = 0;  // 32 bytes: whole loads of a seed just stored
   };
   std::vector<Seed> stack_;  // flood-fill seeds
-  // FloodFillAll on an image that fits the caches: every seed's region at
+  // FloodFillAll may fill by rows (not under Batching::Always, whose fills
+  // go span by span as on the largest images).
+  bool rowFills_;
+  // FloodFillAll on an image up to kFillThreadsAbove: every seed's region at
   // once, in sweeps of whole rows of pixels as bits.
   void FillAllByRows(const std::vector<Point>& seeds, Color border);
   // The fill from (x, y) when its region is one run of its row (the pockets
@@ -473,8 +476,11 @@ class Canvas {
   // with it collected, whole process, and less memory.
   static constexpr size_t kQueueAbove = size_t{16} << 20;  // [in bytes]
   // Images above this size fill many seeds on the helper threads; up to it
-  // FloodFillAll fills by rows (FillAllByRows).
-  static constexpr size_t kFillThreadsAbove = size_t{1} << 20;  // [in bytes]
+  // FloodFillAll fills by rows (FillAllByRows) on the caller's thread. The
+  // 8-track Gray wheel at 4800 px (2.9 MB) so took 0.81-0.98 of the wall
+  // time and 0.77-0.83 of the processor time of the helpers' fills span by
+  // span and their start, whole process, on a busy machine.
+  static constexpr size_t kFillThreadsAbove = size_t{4} << 20;  // [in bytes]
   // At most this many spans wait (8 MB): the largest image (104 MB) and its
   // collected line work stay well within 125 MB. A pass more over the image
   // for every million spans costs less than the time it takes to make them.

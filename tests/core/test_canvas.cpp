@@ -402,7 +402,8 @@ TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
 
 // On an image that fits the caches the fills of FloodFillAll spread along
 // whole rows, sweeping down and up: a region that turns back and forth
-// needs a sweep for every turn. A maze of `walls` walls (open alternately
+// needs a sweep for every turn, and beyond a few the fills go span by span
+// from where the sweeps got to. A maze of `walls` walls (open alternately
 // at the bottom and the top, so its one region winds through every column),
 // seeds in it and on a wall, in both colours: the same pixels as the fills
 // one by one.
