@@ -571,6 +571,12 @@ struct Canvas::InkRows {
   // and the row's address stepped instead of worked out (the rows of most
   // strokes); returns the first row not taken, `col` left there.
   int64_t SteepRows(int64_t row, int64_t end, FloorStepper& col, int64_t w) const;
+  // Likewise the rows row .. end of a shallow stroke from column ax, dx
+  // columns long, when all its columns lie inside the image: the piece of
+  // a row is ax + (ulo .. uhi) within 0 .. dx, ulo = lower.q + 1 and
+  // uhi = upper.q when rising, else ulo = -upper.q and uhi = -lower.q - 1.
+  int64_t ShallowRows(int64_t row, int64_t end, FloorStepper& lower, FloorStepper& upper,
+                      int64_t ax, int64_t dx, bool rising, int64_t w) const;
 };
 
 int64_t Canvas::InkRows::SteepRows(int64_t row, int64_t end, FloorStepper& col,
@@ -602,6 +608,37 @@ int64_t Canvas::InkRows::SteepRows(int64_t row, int64_t end, FloorStepper& col,
     std::memcpy(&v, p + (a >> 3), 8);
     v = (v & ~m) | (set & m);
     std::memcpy(p + (a >> 3), &v, 8);
+    dirty[row] |= blocks;
+  }
+  return row;
+}
+
+int64_t Canvas::InkRows::ShallowRows(int64_t row, int64_t end, FloorStepper& lower,
+                                     FloorStepper& upper, int64_t ax, int64_t dx, bool rising,
+                                     int64_t) const {
+  if (row > end || row < 0 || end > top || ax < 0 || ax + dx > last) return row;
+  const uint64_t blocks = (uint64_t{2} << ((ax + dx) >> shift)) - (uint64_t{1} << (ax >> shift));
+  const bool note = inside && end >= first && row <= final;
+  const bool always = note && row >= first && end <= final;
+  uint8_t* p = bits + static_cast<size_t>(top - row) * stride;
+  for (; row <= end; ++row, p -= stride) {
+    int64_t ulo, uhi;
+    if (rising) {
+      ulo = lower.q + 1;
+      uhi = upper.q;
+    } else {
+      ulo = -upper.q;
+      uhi = -lower.q - 1;
+    }
+    lower.Step();
+    upper.Step();
+    ulo = std::max<int64_t>(ulo, 0);
+    uhi = std::min(uhi, dx);
+    if (ulo > uhi) continue;
+    const int32_t a = static_cast<int32_t>(ax + ulo), b = static_cast<int32_t>(ax + uhi);
+    if (note && (always || (row >= first && row <= final))) inside[row].Note(a, b);
+    if (ahead && row + kInkAhead <= top) __builtin_prefetch(p - kInkAhead * stride + (a >> 3), 1);
+    spans::FillShort(p, rowBytes, a, b + 1, color);
     dirty[row] |= blocks;
   }
   return row;
