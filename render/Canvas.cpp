@@ -890,6 +890,16 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   int64_t strokeRows = 0;
   for (const Segment& seg : segs) strokeRows += std::abs(int64_t{seg.by} - seg.ay) + w;
   const int threads = !defer_ ? 1 : HelperThreads::ThreadsFor(strokeRows >> 21);
+  if (!defer_ && penColor_ != base_) {
+    // An image that fits the caches, its ink laid on at once: stroke after
+    // stroke as LineTo draws them, each row's pieces written where they
+    // lie, costs less than merging them first.
+    const InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
+                      blockShift_, dirty_.data(), penColor_, nullptr, 0, -1,
+                      image_.ByteCount() > kInkAheadAbove};
+    for (const Segment& seg : segs) StrokeRows(seg, w, 0, height_ - 1, ink);
+    return;
+  }
   const int32_t parts = threads == 1 ? 1 : 4 * threads;  // uneven parts even out
   // The parts are whole bands of kBandRows rows (those of the collected
   // spans), about as many strokes crossing each: the strokes of one track
