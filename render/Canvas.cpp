@@ -553,7 +553,9 @@ struct Canvas::InkRows {
   Color color;
   RowInside* inside;
   int64_t first, final;  // the rows of `inside`
-  bool ahead;  // the rows come in rising order, beyond the caches: the row kInkAhead on is asked for
+  // The rows come in rising order, on an image beyond the caches: the row
+  // kInkAhead on is asked for.
+  bool ahead;
   __attribute__((always_inline)) void operator()(int64_t row, int64_t lo, int64_t hi) const {
     const int32_t a = static_cast<int32_t>(std::max<int64_t>(lo, 0));
     const int32_t b = static_cast<int32_t>(std::min<int64_t>(hi, last));
@@ -591,7 +593,8 @@ int64_t Canvas::InkRows::SteepRows(int64_t row, int64_t end, FloorStepper& col,
   if (loMin < 0 || loMax + pen - 1 > last || (loMax >> 3) + 8 > rowBytes) return row;
   // Every row's blocks marked as the stroke's columns' blocks: more than
   // the row's own now and then, which only says that they may differ.
-  const uint64_t blocks = (uint64_t{2} << ((loMax + pen - 1) >> shift)) - (uint64_t{1} << (loMin >> shift));
+  const uint64_t blocks =
+      (uint64_t{2} << ((loMax + pen - 1) >> shift)) - (uint64_t{1} << (loMin >> shift));
   const uint64_t set = color == Color::White ? ~uint64_t{0} : 0;
   // The rows of the outlined circle's inside looked up only where the
   // stroke's rows are not all within them or all outside.
