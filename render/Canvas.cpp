@@ -552,7 +552,9 @@ struct Canvas::InkRows {
   Color color;
   RowInside* inside;
   int64_t first, final;  // the rows of `inside`
-  bool ahead;  // the rows come in rising order, beyond the caches: the row kInkAhead on is asked for
+  // The rows come in rising order, on an image beyond the caches: the row
+  // kInkAhead on is asked for.
+  bool ahead;
   __attribute__((always_inline)) void operator()(int64_t row, int64_t lo, int64_t hi) const {
     const int32_t a = static_cast<int32_t>(std::max<int64_t>(lo, 0));
     const int32_t b = static_cast<int32_t>(std::min<int64_t>(hi, last));
@@ -570,6 +572,12 @@ struct Canvas::InkRows {
   // and the row's address stepped instead of worked out (the rows of most
   // strokes); returns the first row not taken, `col` left there.
   int64_t SteepRows(int64_t row, int64_t end, FloorStepper& col, int64_t w) const;
+  // Likewise the rows row .. end of a shallow stroke from column ax, dx
+  // columns long, when all its columns lie inside the image: the piece of
+  // a row is ax + (ulo .. uhi) within 0 .. dx, ulo = lower.q + 1 and
+  // uhi = upper.q when rising, else ulo = -upper.q and uhi = -lower.q - 1.
+  int64_t ShallowRows(int64_t row, int64_t end, FloorStepper& lower, FloorStepper& upper,
+                      int64_t ax, int64_t dx, bool rising, int64_t w) const;
 };
 
 int64_t Canvas::InkRows::SteepRows(int64_t row, int64_t end, FloorStepper& col,
@@ -584,7 +592,8 @@ int64_t Canvas::InkRows::SteepRows(int64_t row, int64_t end, FloorStepper& col,
   if (loMin < 0 || loMax + pen - 1 > last || (loMax >> 3) + 8 > rowBytes) return row;
   // Every row's blocks marked as the stroke's columns' blocks: more than
   // the row's own now and then, which only says that they may differ.
-  const uint64_t blocks = (uint64_t{2} << ((loMax + pen - 1) >> shift)) - (uint64_t{1} << (loMin >> shift));
+  const uint64_t blocks =
+      (uint64_t{2} << ((loMax + pen - 1) >> shift)) - (uint64_t{1} << (loMin >> shift));
   const uint64_t set = color == Color::White ? ~uint64_t{0} : 0;
   // The rows of the outlined circle's inside looked up only where the
   // stroke's rows are not all within them or all outside.
@@ -601,6 +610,37 @@ int64_t Canvas::InkRows::SteepRows(int64_t row, int64_t end, FloorStepper& col,
     std::memcpy(&v, p + (a >> 3), 8);
     v = (v & ~m) | (set & m);
     std::memcpy(p + (a >> 3), &v, 8);
+    dirty[row] |= blocks;
+  }
+  return row;
+}
+
+int64_t Canvas::InkRows::ShallowRows(int64_t row, int64_t end, FloorStepper& lower,
+                                     FloorStepper& upper, int64_t ax, int64_t dx, bool rising,
+                                     int64_t) const {
+  if (row > end || row < 0 || end > top || ax < 0 || ax + dx > last) return row;
+  const uint64_t blocks = (uint64_t{2} << ((ax + dx) >> shift)) - (uint64_t{1} << (ax >> shift));
+  const bool note = inside && end >= first && row <= final;
+  const bool always = note && row >= first && end <= final;
+  uint8_t* p = bits + static_cast<size_t>(top - row) * stride;
+  for (; row <= end; ++row, p -= stride) {
+    int64_t ulo, uhi;
+    if (rising) {
+      ulo = lower.q + 1;
+      uhi = upper.q;
+    } else {
+      ulo = -upper.q;
+      uhi = -lower.q - 1;
+    }
+    lower.Step();
+    upper.Step();
+    ulo = std::max<int64_t>(ulo, 0);
+    uhi = std::min(uhi, dx);
+    if (ulo > uhi) continue;
+    const int32_t a = static_cast<int32_t>(ax + ulo), b = static_cast<int32_t>(ax + uhi);
+    if (note && (always || (row >= first && row <= final))) inside[row].Note(a, b);
+    if (ahead && row + kInkAhead <= top) __builtin_prefetch(p - kInkAhead * stride + (a >> 3), 1);
+    spans::FillShort(p, rowBytes, a, b + 1, color);
     dirty[row] |= blocks;
   }
   return row;
@@ -852,6 +892,16 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
   int64_t strokeRows = 0;
   for (const Segment& seg : segs) strokeRows += std::abs(int64_t{seg.by} - seg.ay) + w;
   const int threads = !defer_ ? 1 : HelperThreads::ThreadsFor(strokeRows >> 21);
+  if (!defer_ && penColor_ != base_) {
+    // An image that fits the caches, its ink laid on at once: stroke after
+    // stroke as LineTo draws them, each row's pieces written where they
+    // lie, costs less than merging them first.
+    const InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
+                      blockShift_, dirty_.data(), penColor_, nullptr, 0, -1,
+                      image_.ByteCount() > kInkAheadAbove};
+    for (const Segment& seg : segs) StrokeRows(seg, w, 0, height_ - 1, ink);
+    return;
+  }
   const int32_t parts = threads == 1 ? 1 : 4 * threads;  // uneven parts even out
   // The parts are whole bands of kBandRows rows (those of the collected
   // spans), about as many strokes crossing each: the strokes of one track

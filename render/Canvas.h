@@ -105,6 +105,7 @@ class Canvas {
   // strokes of a large image are shared out among the helper threads by
   // rows, and each row's overlapping strokes are laid on as one span: the
   // way to draw many strokes, above all ones that lie close together.
+  // Those of an image that fits the caches are drawn one after the other.
   void StrokeAll(const std::vector<Segment>& segs);
   // Every pixel of the stroke along seg with a pen of width `pen` lies
   // within the outline of the circle of radius rOut around (cx, cy) (on it

@@ -279,6 +279,8 @@ TEST(Canvas, StrokesAtTheEdgesMatchTheReference) {
           stroke(w - pen / 2 + d, 2, w - pen / 2 + d - 1, h - 2, pen, ink);  // its side there
           stroke(w / 2, d, w / 2 - 3, h - 1 - d, pen, ink);      // from the top row to the bottom
           stroke(1, d, w - 2, d + 3, pen, ink);                  // shallow, at the top
+          stroke(d, 5, w / 2, 9, pen, ink);                      // at the left edge
+          stroke(w / 2, 9, w - 1 - d, 6, pen, ink);              // at the right edge
           stroke(d, h - 1 - d, w - 1 - d, h - 4 - d, pen, ink);  // at the bottom and the sides
         }
   }
