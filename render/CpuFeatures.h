@@ -1,7 +1,12 @@
 // What the processor offers, for the few loops with a wider path.
 #pragma once
 
-#if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <cstddef>  // the C library's version macros
+
+// (The C library's header declares its functions with C's _Bool, which
+// clang does not take in C++.)
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__) && \
+    __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define TARVEX_GLIBC_CPU_FEATURES 1
 #endif
