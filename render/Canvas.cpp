@@ -1238,7 +1238,7 @@ void Canvas::FillAllByRows(const std::vector<Point>& seeds, Color border) {
       before(static_cast<size_t>(n));  // its open pixels before that
   const RowWords words{n, std::min(rowBytes >> 3, n), rowBytes, flip, lastMask};
 #if defined(TARVEX_WIDE_ROWS)
-  static const bool wide = __builtin_cpu_supports("avx2");
+  const bool wide = HaveAvx2();
   auto openAndTake = wide ? OpenAndTakeWide : OpenAndTakeBase;
   auto closeAndFill = wide ? CloseAndFillWide : CloseAndFillBase;
 #else
