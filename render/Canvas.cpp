@@ -1061,29 +1061,6 @@ void Canvas::FloodFill(int32_t x, int32_t y, Color border) {
 
 namespace {
 
-// The open pixels of a 64-pixel word (pixel 64k + i is bit 63 - i) that
-// reach one of the seeds s (a subset of open) through open pixels of the
-// word alone.
-__attribute__((always_inline)) inline uint64_t CloseInWord(uint64_t open, uint64_t s) {
-  // Towards bit 63: the carry of open + s runs from a run's lowest seed up
-  // to the run's end, passing its other seeds as ones.
-  uint64_t f = (open & ((open + s) ^ open)) | s;
-  // Towards bit 0: in doubling steps, p marking the pixels whose next
-  // 2^k pixels are all open.
-  uint64_t p = open;
-  f |= p & (f >> 1);
-  p &= p >> 1;
-  f |= p & (f >> 2);
-  p &= p >> 2;
-  f |= p & (f >> 4);
-  p &= p >> 4;
-  f |= p & (f >> 8);
-  p &= p >> 8;
-  f |= p & (f >> 16);
-  p &= p >> 16;
-  f |= p & (f >> 32);
-  return f;
-}
 
 // The words of one row of a sweep (FillAllByRows): n words, the first
 // `whole` of them wholly within the row's bytes.
@@ -1131,7 +1108,7 @@ __attribute__((always_inline)) inline uint64_t CloseAndFill(const RowWords& r, c
                                                             bool* behind) {
   constexpr uint64_t kLeft = uint64_t{1} << 63;  // a word's leftmost pixel
   const int32_t n = r.n;
-  for (int32_t k = 0; k < n; ++k) f[k] = CloseInWord(open[k], f[k]);
+  for (int32_t k = 0; k < n; ++k) f[k] = spans::RunsThrough(open[k], f[k]);
   uint64_t right = 0, left = 0;  // word k's last pixel reached, k + 1's first open, not yet
   for (int32_t k = 0; k + 1 < n; ++k) {
     right |= (f[k] << 63) & open[k + 1] & ~f[k + 1];
@@ -1139,9 +1116,11 @@ __attribute__((always_inline)) inline uint64_t CloseAndFill(const RowWords& r, c
   }
   if (right | left) [[unlikely]] {
     for (int32_t k = 0; k + 1 < n; ++k)
-      if ((f[k] << 63) & open[k + 1] & ~f[k + 1]) f[k + 1] = CloseInWord(open[k + 1], f[k + 1] | kLeft);
+      if ((f[k] << 63) & open[k + 1] & ~f[k + 1])
+        f[k + 1] = spans::RunsThrough(open[k + 1], f[k + 1] | kLeft);
     for (int32_t k = n - 1; k > 0; --k)
-      if ((f[k] >> 63) & open[k - 1] & ~f[k - 1]) f[k - 1] = CloseInWord(open[k - 1], f[k - 1] | 1);
+      if ((f[k] >> 63) & open[k - 1] & ~f[k - 1])
+        f[k - 1] = spans::RunsThrough(open[k - 1], f[k - 1] | 1);
   }
   if (behindOpen) {
     uint64_t b = 0;

@@ -186,4 +186,28 @@ inline Color Get(const uint8_t* row, int32_t x) {
   return (v >> (7 - (x & 7))) & 1 ? Color::White : Color::Black;
 }
 
+// Of the pixels of a word read big-endian from a row (pixel i as bit
+// 63 - i; 1 bits: `open`), those that reach one of the seeds s (a subset of
+// open) through open pixels of the word alone.
+[[gnu::always_inline]] inline uint64_t RunsThrough(uint64_t open, uint64_t s) {
+  // Towards bit 63: the carry of open + s runs from a run's lowest seed up
+  // to the run's end, passing its other seeds as ones.
+  uint64_t f = (open & ((open + s) ^ open)) | s;
+  // Towards bit 0: in doubling steps, p marking the pixels whose next
+  // 2^k pixels are all open.
+  uint64_t p = open;
+  f |= p & (f >> 1);
+  p &= p >> 1;
+  f |= p & (f >> 2);
+  p &= p >> 2;
+  f |= p & (f >> 4);
+  p &= p >> 4;
+  f |= p & (f >> 8);
+  p &= p >> 8;
+  f |= p & (f >> 16);
+  p &= p >> 16;
+  f |= p & (f >> 32);
+  return f;
+}
+
 }  // namespace tarvex::spans

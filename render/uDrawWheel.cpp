@@ -170,27 +170,6 @@ __attribute__((target("avx2"))) uint64_t MiddlePointsAvx2(double cd, double sd, 
 }
 #endif
 
-// The pixels of `open` (pixel i of a row as bit 63 - i) that reach one of
-// the seeds s (a subset of open) through open pixels of the word alone.
-inline uint64_t RunsThrough(uint64_t open, uint64_t s) {
-  // Towards bit 63: the carry of open + s runs from a run's lowest seed up
-  // to the run's end. Towards bit 0: in doubling steps, p marking the
-  // pixels whose next 2^k pixels are all open.
-  uint64_t f = (open & ((open + s) ^ open)) | s;
-  uint64_t p = open;
-  f |= p & (f >> 1);
-  p &= p >> 1;
-  f |= p & (f >> 2);
-  p &= p >> 2;
-  f |= p & (f >> 4);
-  p &= p >> 4;
-  f |= p & (f >> 8);
-  p &= p >> 8;
-  f |= p & (f >> 16);
-  p &= p >> 16;
-  f |= p & (f >> 32);
-  return f;
-}
 
 }  // namespace
 
@@ -844,7 +823,7 @@ bool WheelPainter::MendStretch(const MendCell& c, int32_t r0, int32_t count, Men
   // when it keeps off the window's edges (what lies beyond is not read),
   // else by the canvas.
   auto pocket = [&](int32_t j, uint64_t bit) {
-    const uint64_t run = RunsThrough(open[j], bit);
+    const uint64_t run = spans::RunsThrough(open[j], bit);
     constexpr uint64_t kEnds = uint64_t{1} << 63 | 1;
     if (!(run & (open[j - 1] | open[j + 1] | kEnds))) [[likely]] {  // one run alone
       const int at = __builtin_clzll(run);
@@ -863,7 +842,7 @@ bool WheelPainter::MendStretch(const MendCell& c, int32_t r0, int32_t count, Men
       due &= due - 1;
       const uint64_t reach = ((k > 0 ? f[k - 1] : 0) | (k + 1 < rows ? f[k + 1] : 0)) & open[k] & ~f[k];
       if (!reach) continue;
-      f[k] = RunsThrough(open[k], f[k] | reach);
+      f[k] = spans::RunsThrough(open[k], f[k] | reach);
       edge = (f[k] & kEnds) != 0 || k == 0 || k == rows - 1;
       held |= uint64_t{1} << k;
       due |= (k > 0 ? uint64_t{5} << (k - 1) : uint64_t{2}) & all;

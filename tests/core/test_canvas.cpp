@@ -98,6 +98,26 @@ Op RandomOp(std::mt19937& rng, int w, int h) {
   return op;
 }
 
+// The regions of the seeds filled with ink, all at once or one seed after
+// the other.
+void FillSeeds(Canvas& cv, const std::vector<Canvas::Point>& seeds, Color ink, bool all) {
+  if (all) {
+    cv.FloodFillAll(seeds, ink);
+  } else {
+    for (const Canvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
+  }
+}
+
+// Both images of the same size take the same random pixels.
+void SameRandomPixels(MonoImage& a, MonoImage& b, std::mt19937& rng) {
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const Color c = rng() & 1 ? Color::White : Color::Black;
+      a.SetPixel(x, y, c);
+      b.SetPixel(x, y, c);
+    }
+}
+
 }  // namespace
 
 // Seeded random sequences of operations, each compared pixel for pixel with
@@ -112,14 +132,7 @@ TEST(Canvas, MatchesPerPixelReferenceOnRandomSequences) {
     const int w = std::uniform_int_distribution<int>(0, big)(rng);
     const int h = std::uniform_int_distribution<int>(0, 70)(rng);
     MonoImage fast = Blank(w, h), slow = Blank(w, h);
-    if (seed % 3 == 0) {  // unknown content: random pixels
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const Color c = rng() & 1 ? Color::White : Color::Black;
-          fast.SetPixel(x, y, c);
-          slow.SetPixel(x, y, c);
-        }
-    }
+    if (seed % 3 == 0) SameRandomPixels(fast, slow, rng);  // unknown content
     // Half the cases collect the line work and lay it on row by row.
     Canvas cv(fast, seed % 2 ? Canvas::Batching::Always : Canvas::Batching::Never);
     std::string trail;
@@ -387,11 +400,7 @@ TEST(Canvas, FloodFillAllMatchesFillsOneByOne) {
         cv.LineTo(q.x, q.y);
       }
       cv.SetBrush(ink);
-      if (all) {
-        cv.FloodFillAll(seeds, ink);
-      } else {
-        for (const Canvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
-      }
+      FillSeeds(cv, seeds, ink, all);
       cv.Flush();
       return Picture(img);
     };
@@ -426,11 +435,7 @@ TEST(Canvas, FloodFillAllOnWindingRegions) {
         }
         cv.SetBrush(ink);
         const std::vector<Canvas::Point> seeds{{w - 1, h / 2}, {(w - 1) / (walls + 1), 40}, {5, 5}};
-        if (all) {
-          cv.FloodFillAll(seeds, ink);
-        } else {
-          for (const Canvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
-        }
+        FillSeeds(cv, seeds, ink, all);
         // What the fills left open is painted over: the surface's marks of
         // what may differ from the paper must hold too.
         cv.SetBrush(tarvex::Inverse(ink));
@@ -465,11 +470,7 @@ TEST(Canvas, FloodFillAllOnScatteredInk) {
             if (random() % 100 < 42) cv.FillRect(x, y, x + 1, y + 1);
         std::vector<Canvas::Point> seeds;
         for (int i = 0; i < w * h; i += 11) seeds.push_back({i % w, i / w});
-        if (all) {
-          cv.FloodFillAll(seeds, ink);
-        } else {
-          for (const Canvas::Point& p : seeds) cv.FloodFill(p.x, p.y, ink);
-        }
+        FillSeeds(cv, seeds, ink, all);
         cv.Flush();
         return Picture(img);
       };
@@ -718,14 +719,7 @@ TEST(Canvas, NestedCirclesMatchTheReference) {
     const int w = pick(20, 150), h = pick(20, 90);
     MonoImage fast = Blank(w, h), slow = Blank(w, h);
     const Color paper = seed % 2 ? Color::White : Color::Black;
-    if (seed % 3 == 0) {  // unknown content: random pixels
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const Color c = rng() & 1 ? Color::White : Color::Black;
-          fast.SetPixel(x, y, c);
-          slow.SetPixel(x, y, c);
-        }
-    }
+    if (seed % 3 == 0) SameRandomPixels(fast, slow, rng);  // unknown content
     Canvas cv(fast, seed % 4 == 1 ? Canvas::Batching::Always : Canvas::Batching::Never);
     const int cx = pick(-10, w + 10), cy = pick(-10, h + 10), odd = pick(0, 1);
     int r = pick(10, 90), pen = pick(1, 6);
