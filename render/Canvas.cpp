@@ -646,6 +646,12 @@ int64_t Canvas::InkRows::ShallowRows(int64_t row, int64_t end, FloorStepper& low
   return row;
 }
 
+inline Canvas::InkRows Canvas::StrokeInk() {
+  return {bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1, blockShift_,
+          dirty_.data(), penColor_, outlined_.valid ? inside_.data() : nullptr, outlined_.first,
+          outlined_.last, image_.ByteCount() > kInkAheadAbove};
+}
+
 void Canvas::DrawEllipse(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool outline) {
   // The inside alone of the circle just outlined: only where strokes drew since.
   const bool since = !outline && outlined_.valid && outlined_.x0 == x0 && outlined_.y0 == y0 &&
@@ -775,9 +781,7 @@ __attribute__((flatten)) void Canvas::LineTo(int32_t x, int32_t y) {
   // (the row writes could otherwise change this canvas's fields, as far as
   // the compiler knows, and they would be read again row after row).
   clean_ = false;
-  InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
-              blockShift_, dirty_.data(), penColor_, outlined_.valid ? inside_.data() : nullptr,
-              outlined_.first, outlined_.last, image_.ByteCount() > kInkAheadAbove};
+  const InkRows ink = StrokeInk();
   StrokeRows(seg, w, 0, height_ - 1, ink);
 }
 
@@ -896,9 +900,7 @@ void Canvas::StrokeAll(const std::vector<Segment>& segs) {
     // An image that fits the caches, its ink laid on at once: stroke after
     // stroke as LineTo draws them, each row's pieces written where they
     // lie, costs less than merging them first.
-    const InkRows ink{bits_, stride_, static_cast<int32_t>(stride_), height_ - 1, width_ - 1,
-                      blockShift_, dirty_.data(), penColor_, nullptr, 0, -1,
-                      image_.ByteCount() > kInkAheadAbove};
+    const InkRows ink = StrokeInk();  // nothing outlined: unoutlined above
     for (const Segment& seg : segs) StrokeRows(seg, w, 0, height_ - 1, ink);
     return;
   }

@@ -337,6 +337,9 @@ class Canvas {
   // Pixels lo .. hi (inclusive, clipped) of a row take the pen colour.
   void PenSpan(int64_t row, int64_t lo, int64_t hi);
   struct InkRows;
+  // The sink of the pen's strokes laid on at once (LineTo, StrokeAll), the
+  // outlined circle's inside noted while there is one.
+  InkRows StrokeInk();
   // The circle Ellipse drew last, while only LineTo has drawn since, its
   // rows first .. last, and per row its inside and the pixels of the
   // inside those strokes drew in (from lo to hi): EllipseInside of the

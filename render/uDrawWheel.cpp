@@ -170,7 +170,6 @@ __attribute__((target("avx2"))) uint64_t MiddlePointsAvx2(double cd, double sd, 
 }
 #endif
 
-
 }  // namespace
 
 float TDrawWheel::CellStep(int32_t n) { return tarvex::CellStep(n); }
